@@ -1,0 +1,41 @@
+// marrowbase-cli: a command-line companion over the same layers as the
+// window. runCli does all the work so that tests can call it in-process.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace dbaccess {
+class DatabaseConnection;
+}
+
+namespace cli {
+
+// What a command gets: the connection set up from the options, its own
+// arguments, the two output streams and the password options' text.
+struct CommandContext {
+  dbaccess::DatabaseConnection& connection;
+  std::vector<std::string> args;
+  std::ostream& out;
+  std::ostream& err;
+  std::string databasePath;
+  std::string password;  // from --password / --password-env, for the sweep
+};
+
+// A command returns the exit status; a usage error throws UsageError.
+using Command = std::function<int(CommandContext&)>;
+
+struct UsageError {
+  std::string what;
+};
+
+// The table of commands by name.
+const std::map<std::string, Command>& Commands();
+
+// Runs the companion with argv-style arguments (argv[0] is the program).
+int runCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+
+}  // namespace cli

@@ -1,0 +1,17 @@
+// The table of commands, filled once from each command group.
+#include "cli/Cli.h"
+
+namespace cli {
+
+void addSchemaCommands(std::map<std::string, Command>& table);
+
+const std::map<std::string, Command>& Commands() {
+  static const std::map<std::string, Command> table = [] {
+    std::map<std::string, Command> t;
+    addSchemaCommands(t);
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace cli

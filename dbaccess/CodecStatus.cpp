@@ -1,0 +1,9 @@
+#include "dbaccess/CodecStatus.h"
+
+namespace dbaccess {
+
+// Plain files have no codec; the keyed-file codec reports through here once
+// it is part of the engine unit.
+CodecFailure codecFailure(sqlite3*) { return {}; }
+
+}  // namespace dbaccess

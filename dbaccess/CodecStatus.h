@@ -1,0 +1,15 @@
+// What the connection layer asks of the codec: whether the main file of a
+// handle has a codec error to report instead of the engine's text.
+#pragma once
+
+#include "dbaccess/EngineError.h"
+
+struct sqlite3;
+
+namespace dbaccess {
+
+// The codec's text and code for the main database of db, or an empty
+// failure when the file has no codec or its codec holds no error.
+CodecFailure codecFailure(sqlite3* db);
+
+}  // namespace dbaccess

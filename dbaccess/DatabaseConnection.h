@@ -1,0 +1,82 @@
+// The program's one connection to one SQLite database file, described by
+// parameter lines. Opened on demand by the operations that need it; any
+// change of the parameters closes it, and closing it closes everything bound
+// to it (the result set, prepared commands) before the engine handle ends.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dbaccess/EngineHandles.h"
+#include "dbaccess/Params.h"
+#include "dbaccess/SchemaTypes.h"
+
+namespace dbaccess {
+
+class DatabaseConnection {
+public:
+  DatabaseConnection();
+  ~DatabaseConnection();
+  DatabaseConnection(const DatabaseConnection&) = delete;
+  DatabaseConnection& operator=(const DatabaseConnection&) = delete;
+
+  // The parameter lines; a change closes an open connection first.
+  Params& params() noexcept { return m_params; }
+  const Params& params() const noexcept { return m_params; }
+
+  // Closes the connection, removes all lines and parses text into lines. A
+  // text without any "=" names a stored definition, which this program does
+  // not keep: it is rejected.
+  void SetConnectionString(const std::string& text);
+  std::string ConnectionString() const;
+
+  bool Connected() const noexcept { return m_db != nullptr; }
+  void SetConnected(bool on);
+  // Opens with the current parameters; nothing when already open. On failure
+  // the connection stays closed and the open's error is raised.
+  void Open();
+  // Closes bound objects, then the engine handle; nothing when closed.
+  void Close() noexcept;
+
+  // The open engine handle, opening the connection first when needed.
+  sqlite3* handle();
+  // The engine handle or null when closed; never opens.
+  sqlite3* rawHandle() const noexcept { return m_db.get(); }
+
+  // The default catalog (MetaDefCatalog, "MAIN" when empty).
+  const std::string& defaultCatalog() const noexcept { return m_defaultCatalog; }
+
+  // Lists tables and views; list is replaced after the statement has run.
+  void GetTableNames(const std::string& catalog, const std::string& schema,
+                     const std::string& pattern, std::vector<std::string>& list,
+                     ObjectScopes scopes, TableKinds kinds, bool fullNames = true);
+  // Lists the columns of a table named as GetTableNames lists it.
+  void GetFieldNames(const std::string& catalog, const std::string& schema,
+                     const std::string& table, const std::string& pattern,
+                     std::vector<std::string>& list);
+
+  // Objects bound to the connection register to be closed before the handle
+  // is; the token removes the registration.
+  int addCloseListener(std::function<void()> onClose);
+  void removeCloseListener(int token);
+
+  // Sets the busy timeout to 0, prepares and steps sql once. For the
+  // layer's own fixed statements; raises the engine's error.
+  void runOnce(const std::string& sql);
+
+private:
+  void openSequence();
+
+  Params m_params;
+  DbHandle m_db;
+  std::string m_defaultCatalog = "MAIN";
+  // Column names per (upper-cased catalog, upper-cased table).
+  std::map<std::pair<std::string, std::string>, std::vector<std::string>> m_fieldCache;
+  std::vector<std::pair<int, std::function<void()>>> m_closeListeners;
+  int m_nextToken = 1;
+};
+
+}  // namespace dbaccess

@@ -1,0 +1,7 @@
+#include "dbaccess/SqlFunctions.h"
+
+namespace dbaccess {
+
+void RegisterLayerFunctions(sqlite3*) {}
+
+}  // namespace dbaccess

@@ -1,0 +1,19 @@
+// Small text helpers shared by the layer.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace dbaccess {
+
+// Removes leading and trailing characters up to and including the space
+// (blanks and control characters).
+std::string trimSpaces(std::string_view s);
+
+// ASCII-only case-insensitive equality (the engine's own rule for names).
+bool equalsNoCase(std::string_view a, std::string_view b);
+
+// ASCII upper case; other bytes unchanged.
+std::string upperAscii(std::string_view s);
+
+}  // namespace dbaccess

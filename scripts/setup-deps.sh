@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the window need.
+# Safe to run again: apt-get skips what is already installed, and the
+# package lists are refreshed at most once a day.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  tcl dpkg-dev
+  fonts-wqy-zenhei
+  xvfb xauth
+)
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "setup-deps.sh: run as root (apt-get install)" >&2
+  exit 1
+fi
+
+stamp=/var/lib/apt/periodic/marrowbase-update-stamp
+if [ ! -f "$stamp" ] || [ -n "$(find "$stamp" -mmin +1440)" ]; then
+  apt-get update -q
+  mkdir -p "$(dirname "$stamp")" && touch "$stamp"
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi

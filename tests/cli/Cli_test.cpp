@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/Cli.h"
+#include "support/RawDb.h"
+#include "support/TempDir.h"
+
+using testsupport::TempDir;
+
+namespace {
+
+struct Run {
+  int rc;
+  std::string out, err;
+};
+
+Run run(std::vector<std::string> args) {
+  args.insert(args.begin(), "marrowbase-cli");
+  std::ostringstream out, err;
+  int rc = cli::runCli(args, out, err);
+  return {rc, out.str(), err.str()};
+}
+
+}  // namespace
+
+TEST(Cli, OpenTablesAndFields) {
+  TempDir dir;
+  const std::string db = dir.file("c;1.db");  // ";" in the path stays whole
+  testsupport::RawDb(db).exec("CREATE TABLE b(x, \"y z\"); CREATE TABLE a(q); CREATE VIEW v AS SELECT 1;");
+
+  EXPECT_EQ(run({db, "open"}).rc, 0);
+  auto t = run({db, "tables"});
+  EXPECT_EQ(t.rc, 0);
+  EXPECT_EQ(t.out, "a\nb\nv\n");
+  EXPECT_EQ(run({db, "tables", "--kinds", "view", "--scope", "none"}).out, "v\n");
+  EXPECT_EQ(run({db, "tables", "--scope", "system", "--kinds", "table"}).out, "sqlite_master\n");
+  EXPECT_EQ(run({db, "fields", "b"}).out, "x\n\"y z\"\n");
+}
+
+TEST(Cli, ErrorsAndUsage) {
+  TempDir dir;
+  const std::string text = dir.write("t.db", "plain text, no database here\n");
+  auto e = run({text, "tables"});
+  EXPECT_EQ(e.rc, 1);
+  EXPECT_EQ(e.err, "ESQLiteNativeException: [DAL][Phys][SQLite] ERROR: file is encrypted or is not a database\n");
+  EXPECT_EQ(e.out, "");
+
+  auto missing = run({"--param", "OpenMode=ReadOnly", dir.file("none.db"), "open"});
+  EXPECT_EQ(missing.rc, 1);
+  EXPECT_EQ(missing.err, "ESQLiteNativeException: [DAL][Phys][SQLite] ERROR: unable to open database file\n");
+
+  for (std::vector<std::string> bad : {std::vector<std::string>{},
+                                       {"x.db"},
+                                       {"x.db", "nosuchcommand"},
+                                       {"--bogus", "x.db", "open"},
+                                       {"x.db", "fields"},
+                                       {"x.db", "tables", "--scope", "everything"}}) {
+    auto u = run(bad);
+    EXPECT_EQ(u.rc, 2);
+    EXPECT_NE(u.err.find("usage: marrowbase-cli"), std::string::npos);
+  }
+}
