@@ -6,4 +6,6 @@ namespace dbaccess {
 // it is part of the engine unit.
 CodecFailure codecFailure(sqlite3*) { return {}; }
 
+std::string encryptionMode(sqlite3*) { return "<unencrypted>"; }
+
 }  // namespace dbaccess
