@@ -1,11 +1,19 @@
 #include "dbaccess/CodecStatus.h"
 
+#include "engine/Engine.h"
+
 namespace dbaccess {
 
-// Plain files have no codec; the keyed-file codec reports through here once
-// it is part of the engine unit.
-CodecFailure codecFailure(sqlite3*) { return {}; }
+CodecFailure codecFailure(sqlite3* db) {
+  const char* text = nullptr;
+  int length = 0, code = 0;
+  if (!db || !CodecLastError(db, &text, &length, &code)) return {};
+  return {std::string(text, static_cast<std::size_t>(length)), code};
+}
 
-std::string encryptionMode(sqlite3*) { return "<unencrypted>"; }
+std::string encryptionMode(sqlite3* db) {
+  const char* name = db ? CodecCipherName(db) : nullptr;
+  return name ? name : "<unencrypted>";
+}
 
 }  // namespace dbaccess

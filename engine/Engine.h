@@ -1,6 +1,26 @@
-// The one header through which C++ code reaches the SQLite engine unit.
-// sqlite3.h carries its own extern "C" guards; the codec's entry points are
-// declared here beside it as they are added to the engine unit.
+// The one header through which C++ code reaches the SQLite engine unit:
+// the engine's API (sqlite3.h carries its own extern "C" guards) and the
+// codec's entry points, which the engine unit defines.
 #pragma once
 
 #include <sqlite3.h>
+
+extern "C" {
+
+// Keys the main database with the n key bytes (algorithm prefix included).
+int sqlite3_key(sqlite3* db, const void* pKey, int nKey);
+// Changes the main database's key; an empty key makes the file plain.
+int sqlite3_rekey(sqlite3* db, const void* pKey, int nKey);
+// Unsupported forms: they always fail.
+int sqlite3_key_v2(sqlite3* db, const char* zDb, const void* pKey, int nKey);
+int sqlite3_rekey_v2(sqlite3* db, const char* zDb, const void* pKey, int nKey);
+void sqlite3_activate_see(const char* zPassPhrase);
+
+// The registry name of the main database's algorithm ("aes-256", ...), or
+// null when the file has no codec or no key.
+const char* CodecCipherName(sqlite3* db);
+// The main database's codec error: nonzero with its text, length and code
+// (1602-1604) when there is one, else 0.
+int CodecLastError(sqlite3* db, const char** pzText, int* pnText, int* pCode);
+
+}

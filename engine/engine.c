@@ -7,3 +7,4 @@
 ** change the engine's behaviour for plain files.
 */
 #include "sqlite3.c"
+#include "codec_engine.c"

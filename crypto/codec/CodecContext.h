@@ -1,0 +1,111 @@
+// The codec state of one keyed database file: the file salt, one page
+// buffer, the read key, the write key and the last codec error. It lives on
+// the shim's handle of the main database file, so connections that share a
+// page cache share it, and it ends when that file is closed.
+//
+// Invariant: outside a re-key, ReadKey and WriteKey hold the same key. While
+// a re-key runs, WriteKey holds the new key; pages written under it before
+// the commit are remembered, so that a page read back from the file within
+// the same re-key is decrypted with the key that wrote it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "crypto/Cipher.h"
+#include "crypto/CipherClass.h"
+
+namespace crypto::codec {
+
+inline constexpr int kCodecErrorAlgorithm = 1602;
+inline constexpr int kCodecErrorPassword = 1603;
+inline constexpr int kCodecErrorNotEncrypted = 1604;
+
+struct KeySlot {
+  KeySlot() = default;
+  ~KeySlot();
+  KeySlot(const KeySlot&) = delete;
+  KeySlot& operator=(const KeySlot&) = delete;
+
+  bool NeedsInit = false;
+  crypto::CipherClass CipherClass = crypto::CipherClass::AES;
+  std::unique_ptr<crypto::Cipher> Cipher;
+  int KeyBytes = 0;  // AES key length in bytes; 0: no key, pages pass unchanged
+  int KeyLength = 0;
+  int Reserve = 0;
+  std::vector<std::uint8_t> KeyMaterial;  // wiped when replaced or released
+
+  bool HasKey() const noexcept { return KeyBytes != 0; }
+};
+
+// Sets the slot's key material (n bytes at key, prefix included); n == 0
+// empties the slot. The cipher is keyed again lazily by PrepareSlot.
+void SetSlotKey(KeySlot& slot, const void* key, int n);
+
+// Direction of a transform.
+enum class Direction { Decrypt, Encrypt };
+
+class CodecContext {
+public:
+  explicit CodecContext(int pageSize);
+  ~CodecContext();
+  CodecContext(const CodecContext&) = delete;
+  CodecContext& operator=(const CodecContext&) = delete;
+
+  int PageSize;
+  const int SaltLength = 16;
+  std::uint8_t Salt[16] = {};
+  std::vector<std::uint8_t> Buffer;  // BufferSize == Buffer.size()
+  KeySlot ReadKey;
+  KeySlot WriteKey;
+  std::string ErrorText;  // "Cipher: " + message, or empty
+  int ErrorCode = 0;
+
+  // Pages written under WriteKey while a re-key runs (indexed by page).
+  bool Rekeying = false;
+  std::vector<bool> WrittenUnderWriteKey;
+
+  // The last page image the engine read back from a journal or the WAL:
+  // when it writes that same page content to the database file next (a
+  // rollback, a hot-journal playback or a checkpoint), the stored image
+  // goes back unchanged instead of being encrypted anew.
+  struct Moved {
+    bool valid = false;
+    std::uint32_t pgno = 0;
+    std::vector<std::uint8_t> plain;
+    std::vector<std::uint8_t> stored;
+  } LastMoved;
+
+  // Decrypts page pgno in place (data holds PageSize bytes as stored) with
+  // the key that wrote it. False with the codec error set on failure.
+  bool DecryptPage(std::uint8_t* data, std::uint32_t pgno);
+  // Decrypts with the given slot (used for journal records and key checks).
+  bool DecryptPageWith(KeySlot& slot, std::uint8_t* data, std::uint32_t pgno);
+  // Encrypts page pgno from data into Buffer with WriteKey and returns the
+  // Buffer, or null with the codec error set.
+  const std::uint8_t* EncryptPage(const std::uint8_t* data, std::uint32_t pgno);
+  // The same with another slot, into out (PageSize bytes).
+  bool EncryptPageWith(KeySlot& slot, const std::uint8_t* data, std::uint32_t pgno,
+                       std::uint8_t* out);
+
+  // Records the page size reported by the engine; grows the buffers.
+  void SetPageSize(int pageSize);
+
+  // Stores "Cipher: " + message with code; an empty message clears the error.
+  void SetCodecError(const std::string& message, int code);
+  void ClearError() { SetCodecError({}, 0); }
+
+  // Notes that page pgno now holds an image written under WriteKey (or, when
+  // underWriteKey is false, one that the old key reads).
+  void MarkWritten(std::uint32_t pgno, bool underWriteKey);
+
+private:
+  void PrepareSlots();
+  void PrepareSlot(KeySlot& slot);
+  bool TransformArea(KeySlot& slot, Direction dir, std::uint32_t pgno, std::uint8_t* out,
+                     const std::uint8_t* in, int len, const std::uint8_t* rawPage);
+};
+
+}  // namespace crypto::codec

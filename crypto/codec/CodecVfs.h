@@ -1,0 +1,33 @@
+// The codec's file-system shim. It is registered as the default VFS when the
+// engine initialises, so every connection of the program goes through it. It
+// transforms page images as they pass between the pager and the files of a
+// keyed database, and encrypts the engine's transient files.
+//
+// The one rule that keeps data safe: the shim encrypts only what the engine
+// newly produced; an image the engine only moves (into a rollback journal,
+// back from it, or from the WAL into the database) is moved as it is stored.
+// So recovery never depends on the key the opener holds.
+#pragma once
+
+#include <sqlite3.h>
+
+namespace crypto::codec {
+
+class CodecContext;
+
+// Registers the shim over the default VFS as the new default. Idempotent.
+int RegisterCodecVfs();
+
+// True when f is the shim's handle of a main database file.
+bool IsCodecMainFile(sqlite3_file* f);
+
+// The codec context of a main database file handle, or null.
+CodecContext* ContextOf(sqlite3_file* f);
+// Installs ctx on the file (taking ownership), freeing any earlier one.
+void SetContext(sqlite3_file* f, CodecContext* ctx);
+
+// Reads n bytes at off of the underlying file, as stored. Returns the
+// engine's result code (a short read is SQLITE_IOERR_SHORT_READ).
+int ReadStored(sqlite3_file* f, void* out, int n, sqlite3_int64 off);
+
+}  // namespace crypto::codec

@@ -1,0 +1,346 @@
+/*
+** The codec parts that need the engine's internals: the key and re-key
+** entry points, CodecAttach, and the queries of the connection layer. This
+** file is included by engine.c after sqlite3.c, so it sees the engine's
+** static b-tree, pager and vacuum operations. The shim and the contexts
+** behind the mbc_ functions are in crypto/codec/.
+**
+** Every function here returns an engine result code and sets the engine's
+** error on the connection where the result is not SQLITE_OK.
+*/
+#include "crypto/codec/codec_bridge.h"
+
+#define CODEC_ERROR_PASSWORD 1603
+
+/* The b-tree and the file of database iDb, or 0. */
+static Btree *codecBtree(sqlite3 *db, int iDb, sqlite3_file **pFile){
+  Btree *pBt;
+  if( db==0 || iDb<0 || iDb>=db->nDb ) return 0;
+  pBt = db->aDb[iDb].pBt;
+  if( pBt && pFile ) *pFile = sqlite3PagerFile(sqlite3BtreePager(pBt));
+  return pBt;
+}
+
+/*
+** Gives database iDb the key K of n bytes. A file that already has a
+** context keeps it when K is the key in force and fails with the codec
+** error 1603 otherwise. Without a key nothing happens. An in-memory
+** database gets no codec. Runs under the attach lock.
+*/
+static int CodecAttach(sqlite3 *db, int iDb, const void *zKey, int nKey){
+  int rc = SQLITE_OK;
+  sqlite3_file *f = 0;
+  Btree *pBt;
+  void *ctx;
+  int ps;
+  char zErr[256];
+
+  mbc_lock();
+  pBt = codecBtree(db, iDb, &f);
+  if( pBt==0 ){
+    mbc_unlock();
+    return SQLITE_OK;
+  }
+  sqlite3BtreeEnter(pBt);
+  ps = sqlite3BtreeGetPageSize(pBt);
+  ctx = mbc_context(f);
+  if( ctx ){
+    int same;
+    mbc_set_page_size(ctx, ps);
+    same = mbc_compare_read_key(ctx, zKey, zKey ? nKey : 0);
+    if( same>=0 ){
+      if( same==0 ){
+        mbc_set_error(ctx, CODEC_ERROR_PASSWORD, "Invalid password is specified");
+        rc = SQLITE_ERROR;
+      }
+      goto attach_done;
+    }
+  }
+  if( zKey==0 || nKey<=0 || !mbc_is_codec_file(f) ) goto attach_done;
+  ctx = mbc_attach(f, ps, zKey, nKey, 0, zErr, (int)sizeof(zErr));
+  if( ctx==0 ){
+    sqlite3ErrorWithMsg(db, SQLITE_ERROR, "Cipher: %s", zErr);
+    rc = SQLITE_ERROR;
+    goto attach_done;
+  }
+  /* A new file takes this reserve when its first page is written; an
+  ** existing file keeps the values of its header. */
+  sqlite3BtreeSetPageSize(pBt, ps, mbc_reserve(ctx, 0), 0);
+
+attach_done:
+  sqlite3BtreeLeave(pBt);
+  mbc_unlock();
+  return rc;
+}
+
+SQLITE_API int sqlite3_key(sqlite3 *db, const void *pKey, int nKey){
+  if( db==0 ) return SQLITE_ERROR;
+  if( pKey==0 || nKey<=0 ){
+    sqlite3ErrorWithMsg(db, SQLITE_ERROR, "Cipher: Password must be not empty");
+    return SQLITE_ERROR;
+  }
+  return CodecAttach(db, 0, pKey, nKey);
+}
+
+SQLITE_API int sqlite3_key_v2(sqlite3 *db, const char *zDb, const void *pKey, int nKey){
+  (void)zDb; (void)pKey; (void)nKey;
+  if( db ) sqlite3ErrorWithMsg(db, SQLITE_ERROR, "Cipher: sqlite3_key_v2 is not supported");
+  return SQLITE_ERROR;
+}
+
+SQLITE_API int sqlite3_rekey_v2(sqlite3 *db, const char *zDb, const void *pKey, int nKey){
+  (void)zDb; (void)pKey; (void)nKey;
+  if( db ) sqlite3ErrorWithMsg(db, SQLITE_ERROR, "Cipher: sqlite3_rekey_v2 is not supported");
+  return SQLITE_ERROR;
+}
+
+/* The activation entry of encryption extensions: nothing to activate. */
+SQLITE_API void sqlite3_activate_see(const char *zPassPhrase){
+  (void)zPassPhrase;
+}
+
+/* The codec context of the main database of db, or 0. */
+static void *codecMainContext(sqlite3 *db){
+  sqlite3_file *f = 0;
+  if( codecBtree(db, 0, &f)==0 ) return 0;
+  return mbc_context(f);
+}
+
+SQLITE_API const char *CodecCipherName(sqlite3 *db){
+  void *ctx = codecMainContext(db);
+  return ctx ? mbc_cipher_name(ctx) : 0;
+}
+
+SQLITE_API int CodecLastError(sqlite3 *db, const char **pzText, int *pnText, int *pCode){
+  void *ctx = codecMainContext(db);
+  const char *z = ctx ? mbc_error(ctx, pCode) : 0;
+  if( pzText ) *pzText = z;
+  if( pnText ) *pnText = z ? (int)strlen(z) : 0;
+  return z!=0;
+}
+
+/*
+** The engine's vacuum with one difference: the rebuilt file takes nRes
+** reserved bytes per page, where the engine's own VACUUM would carry over
+** the larger of the old reserve and the requested one (so it can raise the
+** reserve but never lower it). Only the main database; the page size stays.
+** Like VACUUM it refuses inside a transaction and while statements run.
+**
+** The content is copied into a temporary database (in memory unless the
+** connection chose file temp storage), and then back over the main file
+** page by page inside one write transaction of the main b-tree, so a crash
+** leaves a journal that restores the old file.
+*/
+static int codecVacuumWithReserve(sqlite3 *db, int nRes, char **pzErrMsg){
+  int rc = SQLITE_OK;
+  Btree *pMain = db->aDb[0].pBt;
+  Btree *pTemp = 0;
+  Db *pDb = 0;
+  u64 savedFlags = db->flags;
+  u32 savedDbFlags = db->mDbFlags;
+  i64 savedChange = db->nChange;
+  i64 savedTotalChange = db->nTotalChange;
+  u8 savedTrace = db->mTrace;
+  int nDb = db->nDb;
+  int pageSize;
+
+  if( !db->autoCommit ){
+    sqlite3SetString(pzErrMsg, db, "cannot VACUUM from within a transaction");
+    return SQLITE_ERROR;
+  }
+  if( db->nVdbeActive>0 ){
+    sqlite3SetString(pzErrMsg, db, "cannot VACUUM - SQL statements in progress");
+    return SQLITE_ERROR;
+  }
+  db->flags |= SQLITE_WriteSchema | SQLITE_IgnoreChecks;
+  db->mDbFlags |= DBFLAG_PreferBuiltin | DBFLAG_Vacuum;
+  db->flags &= ~(u64)(SQLITE_ForeignKeys | SQLITE_ReverseOrder | SQLITE_Defensive | SQLITE_CountRows);
+  db->mTrace = 0;
+
+  rc = execSql(db, pzErrMsg, "ATTACH '' AS vacuum_db");
+  if( rc!=SQLITE_OK ) goto vacuum_done;
+  pDb = &db->aDb[nDb];
+  pTemp = pDb->pBt;
+  sqlite3BtreeSetCacheSize(pTemp, db->aDb[0].pSchema->cache_size);
+  sqlite3BtreeSetSpillSize(pTemp, sqlite3BtreeSetSpillSize(pMain, 0));
+  sqlite3BtreeSetPagerFlags(pTemp, PAGER_SYNCHRONOUS_OFF|PAGER_CACHESPILL);
+
+  rc = execSql(db, pzErrMsg, "BEGIN");
+  if( rc!=SQLITE_OK ) goto vacuum_done;
+  rc = sqlite3BtreeBeginTrans(pMain, 2, 0);
+  if( rc!=SQLITE_OK ) goto vacuum_done;
+  pageSize = sqlite3BtreeGetPageSize(pMain);
+  if( sqlite3BtreeSetPageSize(pTemp, pageSize, nRes, 0) || db->mallocFailed ){
+    rc = SQLITE_NOMEM_BKPT;
+    goto vacuum_done;
+  }
+  sqlite3BtreeSetAutoVacuum(pTemp, sqlite3BtreeGetAutoVacuum(pMain));
+
+  /* The tables and indexes of main, created empty in vacuum_db. */
+  db->init.iDb = nDb;
+  rc = execSql(db, pzErrMsg,
+      "SELECT sql FROM main.sqlite_schema WHERE type='table' AND name<>'sqlite_sequence'"
+      " AND coalesce(rootpage,1)>0");
+  if( rc==SQLITE_OK ){
+    rc = execSql(db, pzErrMsg, "SELECT sql FROM main.sqlite_schema WHERE type='index'");
+  }
+  db->init.iDb = 0;
+  if( rc!=SQLITE_OK ) goto vacuum_done;
+
+  /* Their rows. */
+  rc = execSql(db, pzErrMsg,
+      "SELECT 'INSERT INTO vacuum_db.'||quote(name)||' SELECT*FROM main.'||quote(name)"
+      " FROM vacuum_db.sqlite_schema WHERE type='table' AND coalesce(rootpage,1)>0");
+  db->mDbFlags &= ~DBFLAG_Vacuum;
+  if( rc!=SQLITE_OK ) goto vacuum_done;
+
+  /* Objects without storage: their schema rows as they are. */
+  rc = execSql(db, pzErrMsg,
+      "INSERT INTO vacuum_db.sqlite_schema SELECT*FROM main.sqlite_schema"
+      " WHERE type IN('view','trigger') OR(type='table' AND rootpage=0)");
+  if( rc!=SQLITE_OK ) goto vacuum_done;
+
+  {
+    /* Meta values carried over; the schema cookie moves on by one. */
+    static const unsigned char aMeta[] = {
+      BTREE_SCHEMA_VERSION, 1, BTREE_DEFAULT_CACHE_SIZE, 0, BTREE_TEXT_ENCODING, 0,
+      BTREE_USER_VERSION, 0, BTREE_APPLICATION_ID, 0,
+    };
+    u32 meta;
+    int i;
+    for(i=0; i<(int)sizeof(aMeta); i+=2){
+      sqlite3BtreeGetMeta(pMain, aMeta[i], &meta);
+      rc = sqlite3BtreeUpdateMeta(pTemp, aMeta[i], meta+aMeta[i+1]);
+      if( rc!=SQLITE_OK ) goto vacuum_done;
+    }
+  }
+  rc = sqlite3BtreeCopyFile(pMain, pTemp);
+  if( rc!=SQLITE_OK ) goto vacuum_done;
+  rc = sqlite3BtreeCommit(pTemp);
+  if( rc!=SQLITE_OK ) goto vacuum_done;
+  sqlite3BtreeSetAutoVacuum(pMain, sqlite3BtreeGetAutoVacuum(pTemp));
+
+  /* The main b-tree takes the new reserve now; its header already holds it
+  ** and is read again at the next transaction. */
+  sqlite3BtreeEnter(pMain);
+  pMain->pBt->nReserveWanted = (u8)nRes;
+  pMain->pBt->usableSize = pMain->pBt->pageSize - (u32)nRes;
+  pMain->pBt->btsFlags |= BTS_PAGESIZE_FIXED;
+  sqlite3BtreeLeave(pMain);
+
+vacuum_done:
+  db->init.iDb = 0;
+  db->mDbFlags = savedDbFlags;
+  db->flags = savedFlags;
+  db->nChange = savedChange;
+  db->nTotalChange = savedTotalChange;
+  db->mTrace = savedTrace;
+  db->autoCommit = 1;
+  if( pDb ){
+    sqlite3BtreeClose(pDb->pBt);
+    pDb->pBt = 0;
+    pDb->pSchema = 0;
+  }
+  sqlite3ResetAllSchemasOfConnection(db);
+  return rc;
+}
+
+/*
+** Rebuilds the main file with nRes reserved bytes per page: the page size
+** stays, every page goes through the shim under the write key.
+*/
+static int ChangeReserve(sqlite3 *db, int nRes){
+  Btree *pMain = db->aDb[0].pBt;
+  char *zErr = 0;
+  int rc;
+  sqlite3BtreeEnter(pMain);
+  db->nextPagesize = sqlite3BtreeGetPageSize(pMain);
+  pMain->pBt->btsFlags &= ~BTS_PAGESIZE_FIXED;
+  sqlite3BtreeSetPageSize(pMain, db->nextPagesize, nRes, 0);
+  sqlite3BtreeLeave(pMain);
+  rc = codecVacuumWithReserve(db, nRes, &zErr);
+  db->nextPagesize = 0;
+  if( rc!=SQLITE_OK ){
+    if( zErr ) sqlite3ErrorWithMsg(db, rc, "%s", zErr);
+    else sqlite3Error(db, rc);
+  }
+  sqlite3DbFree(db, zErr);
+  return rc;
+}
+
+/*
+** Rewrites every page of the main database inside one write transaction,
+** skipping the page that holds the lock byte. Returns the first failure.
+*/
+static int codecRewriteAllPages(Btree *pBt){
+  Pager *pPager = sqlite3BtreePager(pBt);
+  int rc = sqlite3BtreeBeginTrans(pBt, 1, 0);
+  int nPage = 0;
+  Pgno pgLock, i;
+  if( rc!=SQLITE_OK ) return rc;
+  sqlite3PagerPagecount(pPager, &nPage);
+  pgLock = (Pgno)(0x40000000 / (u32)sqlite3BtreeGetPageSize(pBt)) + 1;
+  for(i=1; rc==SQLITE_OK && i<=(Pgno)nPage; i++){
+    DbPage *pPage = 0;
+    if( i==pgLock ) continue;
+    rc = sqlite3PagerGet(pPager, i, &pPage, 0);
+    if( rc==SQLITE_OK ){
+      rc = sqlite3PagerWrite(pPage);
+      sqlite3PagerUnref(pPage);
+    }
+  }
+  if( rc==SQLITE_OK ) rc = sqlite3BtreeCommit(pBt);
+  return rc;
+}
+
+SQLITE_API int sqlite3_rekey(sqlite3 *db, const void *zKey, int nKey){
+  sqlite3_file *f = 0;
+  Btree *pBt;
+  void *ctx;
+  int rc;
+  char zErr[256];
+
+  if( db==0 ) return SQLITE_ERROR;
+  pBt = codecBtree(db, 0, &f);
+  if( pBt==0 ) return SQLITE_OK;
+  if( zKey==0 || nKey<0 ) nKey = 0;
+  ctx = mbc_context(f);
+  if( ctx==0 && nKey==0 ) return SQLITE_OK;  /* a plain file stays plain */
+  if( ctx==0 ){
+    /* A plain file gets a key: a context with a fresh salt, whose read key
+    ** stays empty while the pages are rewritten. */
+    if( !mbc_is_codec_file(f) ) return SQLITE_OK;  /* in-memory: nothing to encrypt */
+    mbc_lock();
+    ctx = mbc_attach(f, sqlite3BtreeGetPageSize(pBt), zKey, nKey, 1, zErr, (int)sizeof(zErr));
+    mbc_unlock();
+    if( ctx==0 ){
+      sqlite3ErrorWithMsg(db, SQLITE_ERROR, "Cipher: %s", zErr);
+      return SQLITE_ERROR;
+    }
+    mbc_rekey_empty_read_key(ctx);
+  }
+  if( mbc_rekey_begin(ctx, zKey, nKey, zErr, (int)sizeof(zErr)) ){
+    sqlite3ErrorWithMsg(db, SQLITE_ERROR, "Cipher: %s", zErr);
+    return SQLITE_ERROR;
+  }
+  if( mbc_reserve(ctx, 1)!=mbc_reserve(ctx, 0) ){
+    rc = ChangeReserve(db, mbc_reserve(ctx, 1));
+    if( rc!=SQLITE_OK ){
+      mbc_rekey_abort(ctx);
+      sqlite3ErrorWithMsg(db, SQLITE_ERROR, "Cipher: failed to reserve an envelope space");
+      return rc;
+    }
+    /* The rebuilt file holds every page under the write key. */
+    mbc_rekey_adopt(ctx);
+  }
+  rc = codecRewriteAllPages(pBt);
+  if( rc!=SQLITE_OK ){
+    sqlite3BtreeRollback(pBt, SQLITE_ABORT_ROLLBACK, 0);
+    mbc_rekey_abort(ctx);
+    sqlite3ErrorWithMsg(db, SQLITE_ERROR, "Cipher: failed to change the DB password");
+    return rc;
+  }
+  mbc_rekey_adopt(ctx);
+  mbc_rekey_end(ctx);
+  return SQLITE_OK;
+}

@@ -1,0 +1,63 @@
+// Helpers for tests of keyed databases: a connection from parameter lines,
+// statements run on it, the file's bytes.
+#pragma once
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "dbaccess/DatabaseConnection.h"
+#include "dbaccess/EngineError.h"
+
+namespace testsupport {
+
+// A connection to path with "DriverID=SQLite", "Database=" + path and the
+// extra lines.
+inline void setUp(dbaccess::DatabaseConnection& c, const std::string& path,
+                  const std::vector<std::string>& lines = {}) {
+  c.params().Clear();
+  c.params().Add("DriverID=SQLite");
+  c.params().Add("Database=" + path);
+  for (const auto& l : lines) c.params().Add(l);
+}
+
+// Runs a batch on the connection (opening it), raising the layer's error.
+inline void exec(dbaccess::DatabaseConnection& c, const std::string& sql) {
+  sqlite3* db = c.handle();
+  int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) throw dbaccess::engineError(db, rc, sql);
+}
+
+// The rows of a query as tab-separated lines.
+inline std::vector<std::string> rows(dbaccess::DatabaseConnection& c, const std::string& sql) {
+  sqlite3* db = c.handle();
+  sqlite3_stmt* raw = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr);
+  dbaccess::StmtHandle st(raw);
+  if (rc != SQLITE_OK) throw dbaccess::engineError(db, rc, sql);
+  std::vector<std::string> out;
+  while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+    std::string line;
+    for (int i = 0; i < sqlite3_column_count(st.get()); ++i) {
+      const unsigned char* t = sqlite3_column_text(st.get(), i);
+      line += (i ? "\t" : "") + std::string(t ? reinterpret_cast<const char*>(t) : "NULL");
+    }
+    out.push_back(line);
+  }
+  if (rc != SQLITE_DONE) throw dbaccess::engineError(db, rc, sql);
+  return out;
+}
+
+inline std::string scalar(dbaccess::DatabaseConnection& c, const std::string& sql) {
+  auto r = rows(c, sql);
+  return r.empty() ? std::string() : r[0];
+}
+
+inline std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace testsupport
