@@ -22,7 +22,10 @@ constexpr const char* kUsage =
     "commands:\n"
     "  open\n"
     "  tables [--scope my|system|all|none] [--kinds LIST]\n"
-    "  fields TABLE\n";
+    "  fields TABLE\n"
+    "  report\n"
+    "  exec SQL\n"
+    "  sweep\n";
 
 std::string envValue(const std::string& name) {
   const char* v = std::getenv(name.c_str());

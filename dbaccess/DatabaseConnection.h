@@ -6,15 +6,20 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "dbaccess/CommandParams.h"
 #include "dbaccess/EngineHandles.h"
 #include "dbaccess/Params.h"
 #include "dbaccess/SchemaTypes.h"
 
 namespace dbaccess {
+
+class SqlCommand;
+class TransactionState;
 
 class DatabaseConnection {
 public:
@@ -67,6 +72,26 @@ public:
   // layer's own fixed statements; raises the engine's error.
   void runOnce(const std::string& sql);
 
+  // Runs a command whose rows are not wanted (ConnectionExecution.cpp);
+  // returns the engine's change count after its first statement. A row
+  // query is refused (310) before anything runs. With ignoreObjNotExists an
+  // error of class object-does-not-exist is swallowed and 0 returned. The
+  // values go to the parameters in the order of their first appearance in
+  // the text; a type given sets the parameter's data type.
+  int ExecSQL(const std::string& sql);
+  int ExecSQL(const std::string& sql, bool ignoreObjNotExists);
+  int ExecSQL(const std::string& sql, const std::vector<ParamValue>& values,
+              const std::vector<ParamType>& types = {});
+
+  // Transactions with named statements; see TransactionState.
+  void StartTransaction();
+  void Commit();
+  void Rollback();
+  // Whether a transaction was open after the last statement the layer ran.
+  bool InTransaction() const noexcept;
+  // For the commands and data sets of the connection.
+  TransactionState& transactionState();
+
 private:
   void openSequence();
 
@@ -77,6 +102,11 @@ private:
   std::map<std::pair<std::string, std::string>, std::vector<std::string>> m_fieldCache;
   std::vector<std::pair<int, std::function<void()>>> m_closeListeners;
   int m_nextToken = 1;
+  // Created on first use by ConnectionExecution.cpp; shared_ptr so that the
+  // types need not be complete where the connection is destroyed. Declared
+  // last: destroyed first, while the close listeners still exist.
+  std::shared_ptr<TransactionState> m_transactions;
+  std::shared_ptr<SqlCommand> m_execCommand;
 };
 
 }  // namespace dbaccess

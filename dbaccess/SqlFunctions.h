@@ -1,5 +1,14 @@
-// The layer's extra SQL functions, registered on every handle at open.
+// The layer's extra SQL functions, registered on every handle at open:
+//   LAST_INSERT_AUTOGEN()  the row identifier the handle generated last
+//   POST_EVENT(name, ...)  posts each non-NULL argument, as text, as a named
+//                          event to the process's event handler (if one is
+//                          set); returns NULL
+// The optional expression library is not registered, so the engine's own
+// functions (instr among them) keep their meaning.
 #pragma once
+
+#include <functional>
+#include <string>
 
 struct sqlite3;
 
@@ -7,5 +16,11 @@ namespace dbaccess {
 
 // Registers the functions on db; raises the engine's error on failure.
 void RegisterLayerFunctions(sqlite3* db);
+
+// Receives the events POST_EVENT posts: the handle it ran on and the name.
+// An empty handler (the default) drops them. Called on the thread that ran
+// the statement; it must not throw.
+using PostEventHandler = std::function<void(sqlite3* db, const std::string& name)>;
+void SetPostEventHandler(PostEventHandler handler);
 
 }  // namespace dbaccess

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "dbaccess/DalError.h"
+#include "dbaccess/DatabaseSweep.h"
+#include "support/RawDb.h"
+#include "support/TempDir.h"
+
+using dbaccess::DalError;
+using dbaccess::DatabaseSweep;
+using testsupport::RawDb;
+using testsupport::TempDir;
+
+namespace {
+
+const dbaccess::SQLiteDriverLink kLink;
+
+void sweep(const std::string& path) {
+  DatabaseSweep s;
+  s.SetDriverLink(&kLink);
+  s.SetDatabase(path);
+  s.Sweep();
+}
+
+}  // namespace
+
+TEST(DatabaseSweep, CompactsAFileWithFreePagesTwiceInARow) {
+  TempDir dir;
+  const std::string path = dir.file("s.db");
+  const std::string content = "SELECT count(*) || ':' || sum(length(b)) || ':' || sum(a) FROM t";
+  std::string before;
+  {
+    RawDb db(path);
+    db.exec("CREATE TABLE t(a INTEGER PRIMARY KEY, b); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+            "FROM n WHERE i < 400) INSERT INTO t SELECT i, randomblob(1000) FROM n; DELETE FROM t WHERE a % 4 <> 0;");
+    ASSERT_NE(db.scalar("PRAGMA freelist_count"), "0");
+    before = db.scalar(content);
+  }
+  auto size = std::filesystem::file_size(path);
+  for (int round = 0; round < 2; ++round) {
+    sweep(path);
+    const auto after = std::filesystem::file_size(path);
+    RawDb db(path);
+    EXPECT_EQ(db.scalar("PRAGMA freelist_count"), "0");
+    EXPECT_EQ(db.scalar("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(db.scalar(content), before);
+    if (round == 0) {
+      EXPECT_LT(after, size);
+    } else {
+      EXPECT_EQ(after, size);
+    }
+    size = after;
+  }
+}
+
+TEST(DatabaseSweep, FileHeldByAnotherConnectionFailsAtOnce) {
+  TempDir dir;
+  const std::string path = dir.file("h.db");
+  RawDb other(path);
+  other.exec("CREATE TABLE t(a); BEGIN; INSERT INTO t VALUES(1);");
+  try {
+    sweep(path);
+    ADD_FAILURE() << "no error";
+  } catch (const DalError& e) {
+    EXPECT_EQ(e.kindName(), "ESQLiteNativeException");
+    EXPECT_EQ(e.message(), "[DAL][Phys][SQLite] ERROR: database is locked");
+  }
+}
+
+TEST(DatabaseSweep, EdgeCases) {
+  TempDir dir;
+  EXPECT_NO_THROW(sweep(""));  // a private in-memory database
+
+  const std::string fresh = dir.file("new.db");
+  sweep(fresh);
+  EXPECT_TRUE(std::filesystem::exists(fresh));
+
+  const std::string text = dir.write("x.db", "no database here, only text\n");
+  try {
+    sweep(text);
+    ADD_FAILURE() << "no error";
+  } catch (const DalError& e) {
+    EXPECT_EQ(e.message(), "[DAL][Phys][SQLite] ERROR: file is encrypted or is not a database");
+  }
+
+  DatabaseSweep noLink;
+  noLink.SetDatabase(fresh);
+  try {
+    noLink.Sweep();
+    ADD_FAILURE() << "no error";
+  } catch (const DalError& e) {
+    EXPECT_EQ(e.code(), 340);
+  }
+}
