@@ -330,8 +330,13 @@ SQLITE_API int sqlite3_rekey(sqlite3 *db, const void *zKey, int nKey){
       sqlite3ErrorWithMsg(db, SQLITE_ERROR, "Cipher: failed to reserve an envelope space");
       return rc;
     }
-    /* The rebuilt file holds every page under the write key. */
+    /* The rebuild wrote every page under the write key and committed in
+    ** one transaction: the re-key is complete. Rewriting the pages once more
+    ** in a second transaction would leave, if that one failed, a file that
+    ** only the new password opens. */
     mbc_rekey_adopt(ctx);
+    mbc_rekey_end(ctx);
+    return SQLITE_OK;
   }
   rc = codecRewriteAllPages(pBt);
   if( rc!=SQLITE_OK ){

@@ -56,6 +56,8 @@ struct ShimFile {
 };
 
 sqlite3_vfs* g_real = nullptr;
+// Room for a VFS put under the shim whose files carry a header of their own.
+constexpr int kUnderlyingSlack = 64;
 sqlite3_vfs g_vfs;
 sqlite3_io_methods g_methods;
 
@@ -478,7 +480,7 @@ int RegisterCodecVfs() {
   if (!real) return SQLITE_ERROR;
   g_vfs = *real;
   g_vfs.iVersion = real->iVersion;
-  g_vfs.szOsFile = static_cast<int>(sizeof(ShimFile)) + real->szOsFile;
+  g_vfs.szOsFile = static_cast<int>(sizeof(ShimFile)) + real->szOsFile + kUnderlyingSlack;
   g_vfs.zName = "marrowbase";
   g_vfs.pNext = nullptr;
   g_vfs.pAppData = nullptr;
@@ -503,6 +505,14 @@ int RegisterCodecVfs() {
   g_methods.xShmUnmap = xShmUnmap;
   g_real = real;
   return sqlite3_vfs_register(&g_vfs, 1);
+}
+
+sqlite3_vfs* SetUnderlyingVfs(sqlite3_vfs* vfs) {
+  if (!g_real || !vfs || static_cast<int>(sizeof(ShimFile)) + vfs->szOsFile > g_vfs.szOsFile)
+    return nullptr;
+  sqlite3_vfs* old = g_real;
+  g_real = vfs;
+  return old;
 }
 
 bool IsCodecMainFile(sqlite3_file* f) {

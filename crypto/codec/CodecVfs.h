@@ -18,6 +18,11 @@ class CodecContext;
 // Registers the shim over the default VFS as the new default. Idempotent.
 int RegisterCodecVfs();
 
+// Puts vfs under the shim in place of the platform's default (to inject
+// faults in tests); files already open keep theirs. Returns the one it
+// replaces, or null when vfs's files need more room than the shim reserved.
+sqlite3_vfs* SetUnderlyingVfs(sqlite3_vfs* vfs);
+
 // True when f is the shim's handle of a main database file.
 bool IsCodecMainFile(sqlite3_file* f);
 

@@ -1,0 +1,177 @@
+// A re-key cut off at any write, by SIGKILL or by a failing disk, leaves a
+// file that the old password opens, or the new one once the re-key has
+// committed, with its content whole.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "dbaccess/DalError.h"
+#include "support/FaultVfs.h"
+#include "support/KeyedDb.h"
+#include "support/TempDir.h"
+
+using dbaccess::DalError;
+using dbaccess::DatabaseConnection;
+using namespace testsupport;
+
+namespace {
+
+const char* kContent = "SELECT id, v FROM t ORDER BY id";
+
+struct Change {
+  std::string from, to;
+  std::string journal = "Delete";
+};
+
+class RekeyCrash : public ::testing::Test {
+protected:
+  // A keyed file under `from`, its bytes kept for restoring.
+  void prepare(const Change& ch) {
+    path = dir.file("k.db");
+    std::filesystem::remove(path);
+    DatabaseConnection c;
+    setUp(c, path, {"Password=" + ch.from, "JournalMode=" + ch.journal});
+    exec(c, "CREATE TABLE t(id INTEGER PRIMARY KEY, v TEXT); CREATE INDEX iv ON t(v);"
+            "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s WHERE i<2500)"
+            " INSERT INTO t(v) SELECT hex(randomblob(40)) FROM s; DELETE FROM t WHERE id % 5 = 0;");
+    original = rows(c, kContent);
+    c.Close();
+    image = fileBytes(path);
+  }
+  void restore() {
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << image;
+  }
+  // The re-key with a small cache, so changed pages reach the file before
+  // the commit as well.
+  void rekey(const Change& ch) {
+    DatabaseConnection c;
+    setUp(c, path, {"Password=" + ch.from, "NewPassword=" + ch.to, "CacheSize=8",
+                    "JournalMode=" + ch.journal});
+    c.Open();
+  }
+  // Runs the re-key in a child killed at write k (0: not killed); returns
+  // the number of writes the child made when it was not killed.
+  long childRekey(const Change& ch, long k) {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      long n = -1;
+      try {
+        FaultVfs vfs;
+        vfs.arm(k > 0 ? FaultVfs::Mode::Kill : FaultVfs::Mode::Count, k);
+        rekey(ch);
+        n = vfs.writes();
+      } catch (...) {
+      }
+      if (write(fds[1], &n, sizeof n) != sizeof n) _exit(2);
+      _exit(0);
+    }
+    close(fds[1]);
+    long n = -1;
+    if (read(fds[0], &n, sizeof n) != sizeof n) n = -1;
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return n;
+  }
+  // Which password opens the file now, with its content whole. The new one
+  // is tried first: before the commit it must fail without touching the
+  // journal that the old one needs.
+  std::string survivor(const Change& ch) {
+    for (const std::string& pw : {ch.to, ch.from}) {
+      try {
+        DatabaseConnection c;
+        setUp(c, path, {"Password=" + pw, "JournalMode=" + ch.journal});
+        if (rows(c, kContent) == original && scalar(c, "PRAGMA integrity_check") == "ok") return pw;
+      } catch (const DalError&) {
+      }
+    }
+    return "none";
+  }
+
+  TempDir dir;
+  std::string path, image;
+  std::vector<std::string> original;
+};
+
+const Change kChanges[] = {
+    {"old", "new"},                       // same algorithm: pages rewritten in place
+    {"old", "aes-ctr-128:new"},           // another reserve: rebuilt, then rewritten
+    {"aes-ecb-256:old", "aes-128:new"},   // from no reserve to 32 bytes
+    {"aes-ctr-192:old", "aes-ecb-192:new"},
+    {"old", "new", "WAL"},
+    {"aes-ecb-128:old", "aes-ctr-256:new", "WAL"},
+};
+
+}  // namespace
+
+TEST_F(RekeyCrash, KilledAtWritesSpreadOverTheWholeRun) {
+  for (const Change& ch : kChanges) {
+    SCOPED_TRACE(ch.from + " -> " + ch.to + " " + ch.journal);
+    prepare(ch);
+    const long total = childRekey(ch, 0);
+    ASSERT_GT(total, 10);
+    EXPECT_EQ(survivor(ch), ch.to);
+    std::vector<long> points;
+    for (int i = 1; i <= 12; ++i) points.push_back(total * i / 13);
+    for (long tail : {3, 2, 1, 0}) points.push_back(total - tail);
+    int oldSeen = 0;
+    for (long k : points) {
+      restore();
+      childRekey(ch, k);
+      const std::string who = survivor(ch);
+      EXPECT_NE(who, "none") << "killed at write " << k << " of " << total;
+      oldSeen += who == ch.from;
+    }
+    EXPECT_GT(oldSeen, 0);
+  }
+}
+
+TEST_F(RekeyCrash, FailingWritesReportAndKeepTheOldPassword) {
+  for (const Change& ch : kChanges) {
+    SCOPED_TRACE(ch.from + " -> " + ch.to + " " + ch.journal);
+    prepare(ch);
+    long total = 0;
+    {
+      FaultVfs vfs;
+      rekey(ch);
+      total = vfs.writes();
+    }
+    int failures = 0;
+    for (auto mode : {FaultVfs::Mode::FailOnce, FaultVfs::Mode::FailFrom}) {
+      for (long k : {total / 10, total / 2, total * 9 / 10}) {
+        restore();
+        std::string message;
+        {
+          FaultVfs vfs;
+          vfs.arm(mode, k);
+          try {
+            rekey(ch);
+          } catch (const DalError& e) {
+            message = e.message();
+          }
+        }
+        if (message.empty()) {
+          // the failing write came after the commit (a WAL checkpoint)
+          EXPECT_EQ(survivor(ch), ch.to) << "write " << k;
+          continue;
+        }
+        ++failures;
+        const bool reported = message.find("Cipher: failed to change the DB password") != std::string::npos ||
+                              message.find("Cipher: failed to reserve an envelope space") != std::string::npos;
+        EXPECT_TRUE(reported) << "write " << k << ": " << message;
+        EXPECT_EQ(survivor(ch), ch.from) << "write " << k;
+      }
+    }
+    EXPECT_GE(failures, 4);
+  }
+}

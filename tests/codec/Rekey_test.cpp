@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dbaccess/DalError.h"
+#include "dbaccess/PasswordChange.h"
+#include "support/KeyedDb.h"
+#include "support/TempDir.h"
+
+using dbaccess::DalError;
+using dbaccess::DatabaseConnection;
+using namespace testsupport;
+
+namespace {
+
+const std::string kMagic("SQLite format 3\0", 16);
+const char* kContent = "SELECT id, v FROM t ORDER BY id";
+
+struct Algo {
+  const char* prefix;  // "" for the default
+  int reserve;
+};
+const Algo kAlgos[] = {{"", 32},           {"aes-128:", 32},     {"aes-192:", 32},
+                       {"aes-256:", 32},   {"aes-ctr-128:", 16}, {"aes-ctr-192:", 16},
+                       {"aes-ctr-256:", 16}, {"aes-ecb-128:", 0},  {"aes-ecb-192:", 0},
+                       {"aes-ecb-256:", 0}};
+
+// A plain file with rows holding a marker and some free pages.
+std::vector<std::string> makePlain(const std::string& path) {
+  DatabaseConnection c;
+  setUp(c, path);
+  exec(c, "CREATE TABLE t(id INTEGER PRIMARY KEY, v TEXT); CREATE INDEX iv ON t(v);"
+          "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s WHERE i<1500)"
+          " INSERT INTO t(v) SELECT 'MARKER-rekey-' || hex(randomblob(30)) FROM s;"
+          "DELETE FROM t WHERE id % 7 = 0;");
+  return rows(c, kContent);
+}
+
+// Opens path with the lines and returns its content; checks its integrity.
+std::vector<std::string> content(const std::string& path, const std::vector<std::string>& lines) {
+  DatabaseConnection c;
+  setUp(c, path, lines);
+  EXPECT_EQ(scalar(c, "PRAGMA integrity_check"), "ok");
+  return rows(c, kContent);
+}
+
+bool opens(const std::string& path, const std::vector<std::string>& lines) {
+  try {
+    content(path, lines);
+    return true;
+  } catch (const DalError&) {
+    return false;
+  }
+}
+
+void reopen(const std::string& path, const std::vector<std::string>& lines) {
+  DatabaseConnection c;
+  setUp(c, path, lines);
+  c.Open();
+}
+
+std::string freePages(const std::string& path, const std::vector<std::string>& lines) {
+  DatabaseConnection c;
+  setUp(c, path, lines);
+  return scalar(c, "PRAGMA freelist_count");
+}
+
+}  // namespace
+
+TEST(Rekey, EveryAlgorithmOnAndOffAndAnotherPassword) {
+  for (const Algo& a : kAlgos) {
+    SCOPED_TRACE(a.prefix);
+    TempDir dir;
+    const std::string path = dir.file("r.db");
+    const auto original = makePlain(path);
+    const std::string one = std::string(a.prefix) + "one", two = std::string(a.prefix) + "two";
+
+    // a plain file gets a key: fresh salt, the algorithm's reserve, no plaintext
+    reopen(path, {"NewPassword=" + one});
+    std::string bytes = fileBytes(path);
+    EXPECT_NE(bytes.substr(0, 16), kMagic);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[20]), a.reserve);
+    EXPECT_EQ(bytes.find("MARKER-rekey"), std::string::npos);
+    EXPECT_FALSE(opens(path, {}));
+    EXPECT_EQ(content(path, {"Password=" + one}), original);
+    const std::string salt = bytes.substr(0, 16);
+
+    // another password, same algorithm: no rebuild (free pages stay), salt kept
+    const std::string freeBefore = freePages(path, {"Password=" + one});
+    reopen(path, {"Password=" + one, "NewPassword=" + two});
+    bytes = fileBytes(path);
+    EXPECT_EQ(bytes.substr(0, 16), salt);
+    EXPECT_EQ(bytes.find("MARKER-rekey"), std::string::npos);
+    EXPECT_FALSE(opens(path, {"Password=" + one}));
+    EXPECT_EQ(freePages(path, {"Password=" + two}), freeBefore);
+    EXPECT_EQ(content(path, {"Password=" + two}), original);
+
+    // an empty new password makes the file plain again
+    reopen(path, {"Password=" + two, "NewPassword="});
+    bytes = fileBytes(path);
+    EXPECT_EQ(bytes.substr(0, 16), kMagic);
+    EXPECT_EQ(bytes[20], 0);
+    EXPECT_EQ(content(path, {}), original);
+  }
+}
+
+TEST(Rekey, ChainOfAlgorithmsEndsWithTheOriginalContent) {
+ for (std::string journal : {"JournalMode=Delete", "JournalMode=WAL"}) {
+  SCOPED_TRACE(journal);
+  TempDir dir;
+  const std::string path = dir.file("c.db");
+  const auto original = makePlain(path);
+  const std::vector<std::pair<std::string, int>> chain = {
+      {"aes-256:a", 32}, {"aes-ctr-128:b", 16}, {"aes-ecb-192:c", 0}, {"aes-128:d", 32}, {"", 0}};
+  std::string current;
+  for (const auto& [next, reserve] : chain) {
+    SCOPED_TRACE(next);
+    std::vector<std::string> lines = {journal, "NewPassword=" + next};
+    if (!current.empty()) lines.insert(lines.begin(), "Password=" + current);
+    reopen(path, lines);
+    EXPECT_EQ(static_cast<unsigned char>(fileBytes(path)[20]), reserve);
+    EXPECT_EQ(content(path, next.empty() ? std::vector<std::string>{} : std::vector<std::string>{"Password=" + next}),
+              original);
+    current = next;
+  }
+  EXPECT_EQ(fileBytes(path).substr(0, 16), kMagic);
+ }
+}
+
+TEST(Rekey, ParameterRules) {
+  TempDir dir;
+  const std::string path = dir.file("p.db");
+  const auto original = makePlain(path);
+  // an empty NewPassword on a plain file: nothing happens, no error
+  const std::string before = fileBytes(path);
+  reopen(path, {"NewPassword="});
+  EXPECT_EQ(fileBytes(path), before);
+  // the Encrypt prefix applies to the new password; after the open Password
+  // holds the new value and no NewPassword line is left
+  DatabaseConnection c;
+  setUp(c, path, {"Encrypt=aes-ctr-192", "NewPassword=  secret  "});
+  c.Open();
+  EXPECT_EQ(c.params().Value("Password"), "secret");
+  EXPECT_FALSE(c.params().Present("NewPassword"));
+  c.Close();
+  EXPECT_EQ(fileBytes(path)[20], 16);
+  EXPECT_EQ(content(path, {"Password=aes-ctr-192:secret"}), original);
+  EXPECT_EQ(content(path, {"Password=secret", "Encrypt=aes-ctr-192"}), original);
+  // a wrong current password: the re-key does not happen, the line is gone
+  DatabaseConnection bad;
+  setUp(bad, path, {"Password=wrong", "NewPassword=x"});
+  EXPECT_THROW(bad.Open(), DalError);
+  EXPECT_FALSE(bad.params().Present("NewPassword"));
+  EXPECT_EQ(content(path, {"Password=aes-ctr-192:secret"}), original);
+}
+
+TEST(Rekey, PasswordChangeOnAConnection) {
+  TempDir dir;
+  const std::string path = dir.file("p.db");
+  const auto original = makePlain(path);
+  DatabaseConnection c;
+  setUp(c, path);
+  dbaccess::ChangePassword(c, "", "first");  // not open: a private connection
+  EXPECT_FALSE(c.Connected());
+  EXPECT_EQ(content(path, {"Password=first"}), original);
+  setUp(c, path, {"Password=first"});
+  c.Open();
+  dbaccess::ChangePassword(c, "first", "aes-ecb-128:second");  // open: on its handle
+  EXPECT_EQ(rows(c, kContent), original);
+  c.Close();
+  EXPECT_EQ(content(path, {"Password=aes-ecb-128:second"}), original);
+  EXPECT_THROW(dbaccess::ChangePassword(c, "wrong", "x"), DalError);
+}
+
+TEST(Rekey, VacuumKeepsKeyAndSaltInEveryMode) {
+  for (const char* pw : {"v", "aes-ctr-128:v", "aes-ecb-256:v"}) {
+    TempDir dir;
+    const std::string path = dir.file("v.db");
+    const auto original = makePlain(path);
+    reopen(path, {std::string("NewPassword=") + pw});
+    const std::string salt = fileBytes(path).substr(0, 16);
+    DatabaseConnection c;
+    setUp(c, path, {std::string("Password=") + pw});
+    exec(c, "VACUUM");
+    EXPECT_EQ(scalar(c, "PRAGMA freelist_count"), "0");
+    c.Close();
+    EXPECT_EQ(fileBytes(path).substr(0, 16), salt) << pw;
+    EXPECT_EQ(content(path, {std::string("Password=") + pw}), original) << pw;
+  }
+}

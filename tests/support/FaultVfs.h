@@ -1,0 +1,116 @@
+// A test VFS put under the codec's shim that counts writes to database and
+// journal files and, at a chosen write, fails it (one write, or every write
+// from then on, as a full disk) or kills the process.
+#pragma once
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "crypto/codec/CodecVfs.h"
+#include "engine/Engine.h"
+
+namespace testsupport {
+
+class FaultVfs {
+public:
+  enum class Mode { Count, FailOnce, FailFrom, Kill };
+
+  FaultVfs() {
+    s_self = this;
+    sqlite3_initialize();
+    m_lower = sqlite3_vfs_find("unix");  // what the shim passes its I/O to
+    m_vfs = *m_lower;
+    m_vfs.zName = "fault";
+    m_vfs.szOsFile = static_cast<int>(sizeof(File)) + m_lower->szOsFile;
+    m_vfs.pNext = nullptr;
+    m_vfs.xOpen = xOpen;
+    m_methods = sqlite3_io_methods{};
+    m_methods.iVersion = 2;
+    m_methods.xClose = [](sqlite3_file* f) { return low(f)->pMethods->xClose(low(f)); };
+    m_methods.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
+      return low(f)->pMethods->xRead(low(f), b, n, o);
+    };
+    m_methods.xWrite = xWrite;
+    m_methods.xTruncate = [](sqlite3_file* f, sqlite3_int64 s) {
+      return low(f)->pMethods->xTruncate(low(f), s);
+    };
+    m_methods.xSync = [](sqlite3_file* f, int fl) { return low(f)->pMethods->xSync(low(f), fl); };
+    m_methods.xFileSize = [](sqlite3_file* f, sqlite3_int64* s) {
+      return low(f)->pMethods->xFileSize(low(f), s);
+    };
+    m_methods.xLock = [](sqlite3_file* f, int l) { return low(f)->pMethods->xLock(low(f), l); };
+    m_methods.xUnlock = [](sqlite3_file* f, int l) { return low(f)->pMethods->xUnlock(low(f), l); };
+    m_methods.xCheckReservedLock = [](sqlite3_file* f, int* r) {
+      return low(f)->pMethods->xCheckReservedLock(low(f), r);
+    };
+    m_methods.xFileControl = [](sqlite3_file* f, int op, void* a) {
+      return low(f)->pMethods->xFileControl(low(f), op, a);
+    };
+    m_methods.xSectorSize = [](sqlite3_file* f) { return low(f)->pMethods->xSectorSize(low(f)); };
+    m_methods.xDeviceCharacteristics = [](sqlite3_file* f) {
+      return low(f)->pMethods->xDeviceCharacteristics(low(f));
+    };
+    m_methods.xShmMap = [](sqlite3_file* f, int p, int s, int e, void volatile** pp) {
+      return low(f)->pMethods->xShmMap(low(f), p, s, e, pp);
+    };
+    m_methods.xShmLock = [](sqlite3_file* f, int o, int n, int fl) {
+      return low(f)->pMethods->xShmLock(low(f), o, n, fl);
+    };
+    m_methods.xShmBarrier = [](sqlite3_file* f) { low(f)->pMethods->xShmBarrier(low(f)); };
+    m_methods.xShmUnmap = [](sqlite3_file* f, int d) { return low(f)->pMethods->xShmUnmap(low(f), d); };
+    if (!crypto::codec::SetUnderlyingVfs(&m_vfs)) std::abort();
+  }
+  ~FaultVfs() {
+    crypto::codec::SetUnderlyingVfs(m_lower);
+    s_self = nullptr;
+  }
+  FaultVfs(const FaultVfs&) = delete;
+  FaultVfs& operator=(const FaultVfs&) = delete;
+
+  // Acts at write number `at` (counted from 1) of the main database and its
+  // journal or WAL.
+  void arm(Mode mode, long at) {
+    m_mode = mode;
+    m_at = at;
+    m_writes = 0;
+  }
+  long writes() const { return m_writes; }
+
+private:
+  struct File {
+    sqlite3_file base;
+    sqlite3_file* lower;
+    bool counted;
+  };
+  static sqlite3_file* low(sqlite3_file* f) { return reinterpret_cast<File*>(f)->lower; }
+
+  static int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* out) {
+    File* p = reinterpret_cast<File*>(f);
+    p->lower = reinterpret_cast<sqlite3_file*>(p + 1);
+    p->counted = (flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL)) != 0;
+    int rc = s_self->m_lower->xOpen(s_self->m_lower, name, p->lower, flags, out);
+    f->pMethods = rc == SQLITE_OK ? &s_self->m_methods : nullptr;
+    return rc;
+  }
+  static int xWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+    FaultVfs& v = *s_self;
+    if (reinterpret_cast<File*>(f)->counted) {
+      const long k = ++v.m_writes;
+      if (v.m_mode == Mode::Kill && k == v.m_at) raise(SIGKILL);
+      if ((v.m_mode == Mode::FailOnce && k == v.m_at) || (v.m_mode == Mode::FailFrom && k >= v.m_at))
+        return SQLITE_FULL;
+    }
+    return low(f)->pMethods->xWrite(low(f), b, n, o);
+  }
+
+  static inline FaultVfs* s_self = nullptr;
+  sqlite3_vfs* m_lower;
+  sqlite3_vfs m_vfs;
+  sqlite3_io_methods m_methods;
+  Mode m_mode = Mode::Count;
+  long m_at = 0;
+  long m_writes = 0;
+};
+
+}  // namespace testsupport
