@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/Cli.h"
+#include "support/CliRun.h"
 #include "support/RawDb.h"
 #include "support/TempDir.h"
 
@@ -12,17 +12,7 @@ using testsupport::TempDir;
 
 namespace {
 
-struct Run {
-  int rc;
-  std::string out, err;
-};
-
-Run run(std::vector<std::string> args) {
-  args.insert(args.begin(), "marrowbase-cli");
-  std::ostringstream out, err;
-  int rc = cli::runCli(args, out, err);
-  return {rc, out.str(), err.str()};
-}
+constexpr auto run = &testsupport::runCli;
 
 }  // namespace
 

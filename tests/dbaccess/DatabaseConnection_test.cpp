@@ -6,11 +6,13 @@
 
 #include "dbaccess/DalError.h"
 #include "dbaccess/DatabaseConnection.h"
+#include "support/ErrorOf.h"
 #include "support/RawDb.h"
 #include "support/TempDir.h"
 
 using dbaccess::DalError;
 using dbaccess::DatabaseConnection;
+using testsupport::errorOf;
 using testsupport::RawDb;
 using testsupport::TempDir;
 
@@ -22,18 +24,6 @@ std::string pragma(DatabaseConnection& c, const std::string& name) {
   dbaccess::StmtHandle st(raw);
   if (sqlite3_step(st.get()) != SQLITE_ROW) return {};
   return reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
-}
-
-// Runs f and returns the error it raised.
-template <class F>
-DalError errorOf(F f) {
-  try {
-    f();
-  } catch (const DalError& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no error raised";
-  return DalError("none", "", 0);
 }
 
 }  // namespace

@@ -4,12 +4,16 @@
 #include <string>
 
 #include "dbaccess/DalError.h"
+#include "dbaccess/DatabaseConnection.h"
 #include "dbaccess/DatabaseSweep.h"
+#include "support/ErrorOf.h"
 #include "support/RawDb.h"
+#include "support/Scalar.h"
 #include "support/TempDir.h"
 
 using dbaccess::DalError;
 using dbaccess::DatabaseSweep;
+using testsupport::errorOf;
 using testsupport::RawDb;
 using testsupport::TempDir;
 
@@ -17,13 +21,13 @@ namespace {
 
 const dbaccess::SQLiteDriverLink kLink;
 
-void sweep(const std::string& path) {
+void sweep(const std::string& path, const std::string& password = {}) {
   DatabaseSweep s;
   s.SetDriverLink(&kLink);
   s.SetDatabase(path);
+  s.SetPassword(password);
   s.Sweep();
 }
-
 }  // namespace
 
 TEST(DatabaseSweep, CompactsAFileWithFreePagesTwiceInARow) {
@@ -60,13 +64,39 @@ TEST(DatabaseSweep, FileHeldByAnotherConnectionFailsAtOnce) {
   const std::string path = dir.file("h.db");
   RawDb other(path);
   other.exec("CREATE TABLE t(a); BEGIN; INSERT INTO t VALUES(1);");
-  try {
-    sweep(path);
-    ADD_FAILURE() << "no error";
-  } catch (const DalError& e) {
-    EXPECT_EQ(e.kindName(), "ESQLiteNativeException");
-    EXPECT_EQ(e.message(), "[DAL][Phys][SQLite] ERROR: database is locked");
+  EXPECT_EQ(errorOf([&] { sweep(path); }).message(), "[DAL][Phys][SQLite] ERROR: database is locked");
+}
+
+TEST(DatabaseSweep, KeyedFileKeepsItsKeyAndThePasswordIsTakenWhole) {
+  TempDir dir;
+  const std::string path = dir.file("k.db");
+  const std::string password = "a;b=c";
+  auto connect = [&](dbaccess::DatabaseConnection& c, const std::string& pw) {
+    c.params().Add("DriverID=SQLite");
+    c.params().Add("Database=" + path);
+    if (!pw.empty()) c.params().Add("Password=" + pw);
+  };
+  {
+    dbaccess::DatabaseConnection c;
+    connect(c, password);
+    c.ExecSQL("CREATE TABLE t(a); INSERT INTO t VALUES(zeroblob(200000)); INSERT INTO t VALUES('kept');");
+    c.ExecSQL("DELETE FROM t WHERE a <> 'kept'");
   }
+  const auto before = std::filesystem::file_size(path);
+  EXPECT_EQ(errorOf([&] { sweep(path, "a;b"); }).message(),
+            "[DAL][Phys][SQLite] ERROR: Cipher: Invalid password is specified or DB is corrupted");
+  sweep(path, password);
+  EXPECT_LT(std::filesystem::file_size(path), before);
+
+  {
+    dbaccess::DatabaseConnection keyed;
+    connect(keyed, password);
+    EXPECT_EQ(testsupport::scalarOf(keyed.handle(), "SELECT group_concat(a) FROM t"), "kept");
+  }
+  dbaccess::DatabaseConnection plain;
+  connect(plain, "");
+  EXPECT_EQ(errorOf([&] { plain.Open(); }).message(),
+            "[DAL][Phys][SQLite] ERROR: file is encrypted or is not a database");
 }
 
 TEST(DatabaseSweep, EdgeCases) {
@@ -78,19 +108,9 @@ TEST(DatabaseSweep, EdgeCases) {
   EXPECT_TRUE(std::filesystem::exists(fresh));
 
   const std::string text = dir.write("x.db", "no database here, only text\n");
-  try {
-    sweep(text);
-    ADD_FAILURE() << "no error";
-  } catch (const DalError& e) {
-    EXPECT_EQ(e.message(), "[DAL][Phys][SQLite] ERROR: file is encrypted or is not a database");
-  }
+  EXPECT_EQ(errorOf([&] { sweep(text); }).message(), "[DAL][Phys][SQLite] ERROR: file is encrypted or is not a database");
 
   DatabaseSweep noLink;
   noLink.SetDatabase(fresh);
-  try {
-    noLink.Sweep();
-    ADD_FAILURE() << "no error";
-  } catch (const DalError& e) {
-    EXPECT_EQ(e.code(), 340);
-  }
+  EXPECT_NE(errorOf([&] { noLink.Sweep(); }).message().find("-340. Driver ID is not defined"), std::string::npos);
 }

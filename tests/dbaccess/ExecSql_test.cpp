@@ -5,6 +5,7 @@
 
 #include "dbaccess/DalError.h"
 #include "dbaccess/DatabaseConnection.h"
+#include "support/ErrorOf.h"
 #include "support/RawDb.h"
 #include "support/Scalar.h"
 #include "support/TempDir.h"
@@ -13,6 +14,7 @@ using dbaccess::DalError;
 using dbaccess::DatabaseConnection;
 using dbaccess::ParamType;
 using dbaccess::ParamValue;
+using testsupport::errorOf;
 using testsupport::scalarOf;
 using testsupport::TempDir;
 
@@ -26,17 +28,6 @@ void connectTo(DatabaseConnection& c, const std::string& path) {
 // The rows of t, NULL written as "N".
 std::string rowsOf(DatabaseConnection& c, const std::string& table = "t") {
   return scalarOf(c.handle(), "SELECT group_concat(coalesce(a, 'N'), ',') FROM " + table);
-}
-
-template <class F>
-DalError errorOf(F f) {
-  try {
-    f();
-  } catch (const DalError& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no error raised";
-  return DalError("none", "", 0);
 }
 
 const std::string k310 =
@@ -112,6 +103,11 @@ TEST(ExecSQL, ValuesGoToParametersInOrderOfFirstAppearance) {
   conn.ExecSQL("CREATE TABLE p(x, y, z)");
   EXPECT_EQ(conn.ExecSQL("INSERT INTO p VALUES(:b, :a, :B)", {ParamValue{std::int64_t{2}}, ParamValue{"x"}}), 1);
   EXPECT_EQ(scalarOf(conn.handle(), "SELECT x || '|' || y || '|' || z FROM p"), "2|x|2");
+
+  // Positional markers take the values in their order.
+  conn.ExecSQL("DELETE FROM p");
+  conn.ExecSQL("INSERT INTO p VALUES(?, ?, ?)", {ParamValue{std::int64_t{7}}, ParamValue{"y"}, ParamValue{true}});
+  EXPECT_EQ(scalarOf(conn.handle(), "SELECT x || '|' || y || '|' || z FROM p"), "7|y|1");
 
   // A type given converts a text value; NULL without a type has none (335).
   conn.ExecSQL("DELETE FROM p");

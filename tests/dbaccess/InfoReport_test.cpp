@@ -38,6 +38,16 @@ std::string compileOptions() {
   return s;
 }
 
+// A file keyed with the password "right", with one table.
+std::string keyedFile(const TempDir& dir) {
+  const std::string path = dir.file("keyed.db");
+  DatabaseConnection c;
+  for (const std::string& l : std::vector<std::string>{"DriverID=SQLite", "Database=" + path, "Password=right"})
+    c.params().Add(l);
+  c.ExecSQL("CREATE TABLE IF NOT EXISTS t(a)");
+  return path;
+}
+
 }  // namespace
 
 TEST(InfoReport, PlainDatabaseAsTheOpenCommandOpensIt) {
@@ -125,6 +135,8 @@ TEST(InfoReport, FailedOpenGoesIntoSessionInfo) {
        "[DAL][Phys][SQLite] ERROR: file is encrypted or is not a database"},
       {{"DriverID=SQLite", "Database=" + dir.file("none.db"), "OpenMode=ReadOnly"},
        "[DAL][Phys][SQLite] ERROR: unable to open database file"},
+      {{"DriverID=SQLite", "Database=" + keyedFile(dir), "Password=wrong"},
+       "[DAL][Phys][SQLite] ERROR: Cipher: Invalid password is specified or DB is corrupted"},
       {{}, "[DAL][Comp][Clnt]-340. Driver ID is not defined. Set Connection.DriverName or add DriverID to your "
            "connection definition"},
   };
@@ -150,4 +162,17 @@ TEST(InfoReport, NoPasswordValueIsShown) {
   EXPECT_EQ(lines, (std::vector<std::string>{kRule, "Connection definition parameters", kRule, "DriverID=SQLite",
                                              "Password=*****", "NewPassword=*****", "password=*****",
                                              "DbPasswordHint=*****", "Password=*****", "Encrypt=aes-128"}));
+}
+
+TEST(InfoReport, KeyedDatabaseShowsItsCipher) {
+  TempDir dir;
+  DatabaseConnection conn;
+  for (const std::string& l :
+       std::vector<std::string>{"DriverID=SQLite", "Database=" + keyedFile(dir), "Password=right"})
+    conn.params().Add(l);
+  const auto lines = reportOf(conn);
+  const auto session = section(lines, "Session info");
+  ASSERT_EQ(session.size(), 6u);
+  EXPECT_EQ(session[4], "Encryption mode = aes-256");
+  for (const std::string& l : lines) EXPECT_EQ(l.find("right"), std::string::npos) << l;
 }

@@ -7,6 +7,7 @@
 #include "dbaccess/DalError.h"
 #include "dbaccess/DatabaseConnection.h"
 #include "dbaccess/SqlCommand.h"
+#include "support/ErrorOf.h"
 #include "support/Scalar.h"
 
 using dbaccess::DatabaseConnection;
@@ -103,15 +104,11 @@ TEST(SqlCommand, TheErrorsOfPreparation) {
   Fixture f;
   SqlCommand cmd(f.conn);
   cmd.SetText("SELECT :x");
-  try {
-    cmd.Prepare();
-    ADD_FAILURE() << "no error";
-  } catch (const dbaccess::DalError& e) {
-    EXPECT_EQ(e.code(), 335);
-  }
+  EXPECT_EQ(testsupport::errorOf([&] { cmd.Prepare(); }).code(), 335);
   EXPECT_EQ(cmd.Statement(), nullptr);
   cmd.SetText("");
-  EXPECT_THROW(cmd.Prepare(), dbaccess::DalError);
+  EXPECT_EQ(testsupport::errorOf([&] { cmd.Prepare(); }).code(), 306);
   cmd.SetText("SELEC 1");
-  EXPECT_THROW(cmd.Prepare(), dbaccess::DalError);
+  EXPECT_EQ(testsupport::errorOf([&] { cmd.Prepare(); }).message(),
+            "[DAL][Phys][SQLite] ERROR: near \"SELEC\": syntax error");
 }

@@ -54,51 +54,40 @@ TEST(Transactions, StateFollowsTheStatementsTheUserTypes) {
 }
 
 TEST(Transactions, NamedTransactionsAndSavepoints) {
-  DatabaseConnection conn;
-  openMemory(conn);
-  Trace trace;
-  trace.attach(conn.handle());
-
-  conn.StartTransaction();
-  conn.ExecSQL("INSERT INTO t VALUES(1)");
-  conn.StartTransaction();
-  EXPECT_TRUE(conn.InTransaction());
-  conn.ExecSQL("INSERT INTO t VALUES(2)");
-  conn.Rollback();
-  conn.Commit();
-  EXPECT_FALSE(conn.InTransaction());
-  conn.StartTransaction();
-  conn.ExecSQL("INSERT INTO t VALUES(3)");
-  conn.Rollback();
-  conn.StartTransaction();
-  conn.StartTransaction();
-  conn.Commit();
-  conn.Commit();
-
-  const std::vector<std::string> expected = {
-      "BEGIN DEFERRED TRANSACTION t_1", "SAVEPOINT SP_2",      "ROLLBACK TO SAVEPOINT SP_2",
-      "COMMIT TRANSACTION t_1",         "BEGIN DEFERRED TRANSACTION t_3", "ROLLBACK TRANSACTION t_3",
-      "BEGIN DEFERRED TRANSACTION t_4", "SAVEPOINT SP_5",      "RELEASE SAVEPOINT SP_5",
-      "COMMIT TRANSACTION t_4",
+  // Steps: "start", "commit", "rollback", or SQL for ExecSQL. The state is
+  // checked after the last step.
+  struct Case {
+    std::vector<std::string> steps;
+    std::vector<std::string> statements;
+    std::string rows;
+    bool activeAfter;
+  } cases[] = {
+      {{"start", "INSERT INTO t VALUES(1)", "start", "INSERT INTO t VALUES(2)", "rollback", "commit"},
+       {"BEGIN DEFERRED TRANSACTION t_1", "SAVEPOINT SP_2", "ROLLBACK TO SAVEPOINT SP_2", "COMMIT TRANSACTION t_1"},
+       "1", false},
+      {{"start", "INSERT INTO t VALUES(3)", "rollback"},
+       {"BEGIN DEFERRED TRANSACTION t_1", "ROLLBACK TRANSACTION t_1"}, "", false},
+      {{"start", "start", "commit"},
+       {"BEGIN DEFERRED TRANSACTION t_1", "SAVEPOINT SP_2", "RELEASE SAVEPOINT SP_2"}, "", true},
+      // Inside a transaction the user opened, a start makes a savepoint.
+      {{"BEGIN", "start", "commit", "commit"},
+       {"BEGIN", "SAVEPOINT SP_1", "RELEASE SAVEPOINT SP_1", "COMMIT TRANSACTION t_1"}, "", false},
   };
-  EXPECT_EQ(trace.statements, expected);
-  EXPECT_EQ(scalarOf(conn.handle(), "SELECT group_concat(a) FROM t"), "1");
-}
-
-TEST(Transactions, InsideAUserTransactionStartMakesASavepoint) {
-  DatabaseConnection conn;
-  openMemory(conn);
-  Trace trace;
-  trace.attach(conn.handle());
-  conn.ExecSQL("BEGIN");
-  conn.StartTransaction();
-  conn.Commit();
-  EXPECT_TRUE(conn.InTransaction());
-  conn.Commit();
-  EXPECT_FALSE(conn.InTransaction());
-  const std::vector<std::string> expected = {"BEGIN", "SAVEPOINT SP_1", "RELEASE SAVEPOINT SP_1",
-                                             "COMMIT TRANSACTION t_1"};
-  EXPECT_EQ(trace.statements, expected);
+  for (const Case& c : cases) {
+    DatabaseConnection conn;
+    openMemory(conn);
+    Trace trace;
+    trace.attach(conn.handle());
+    for (const std::string& step : c.steps) {
+      if (step == "start") conn.StartTransaction();
+      else if (step == "commit") conn.Commit();
+      else if (step == "rollback") conn.Rollback();
+      else conn.ExecSQL(step);
+    }
+    EXPECT_EQ(trace.statements, c.statements) << c.steps.size();
+    EXPECT_EQ(conn.InTransaction(), c.activeAfter) << c.steps.size();
+    EXPECT_EQ(scalarOf(conn.handle(), "SELECT coalesce(group_concat(a), '') FROM t"), c.rows);
+  }
 }
 
 TEST(Transactions, RollbackClosesCursorsFirstAndCloseEndsTheState) {
