@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dbaccess/DalError.h"
+#include "dbaccess/DatabaseSweep.h"
 #include "dbaccess/PasswordChange.h"
 #include "support/KeyedDb.h"
 #include "support/TempDir.h"
@@ -173,7 +174,7 @@ TEST(Rekey, PasswordChangeOnAConnection) {
   EXPECT_THROW(dbaccess::ChangePassword(c, "wrong", "x"), DalError);
 }
 
-TEST(Rekey, VacuumKeepsKeyAndSaltInEveryMode) {
+TEST(Rekey, VacuumAndSweepKeepKeyAndSaltInEveryMode) {
   for (const char* pw : {"v", "aes-ctr-128:v", "aes-ecb-256:v"}) {
     TempDir dir;
     const std::string path = dir.file("v.db");
@@ -184,8 +185,22 @@ TEST(Rekey, VacuumKeepsKeyAndSaltInEveryMode) {
     setUp(c, path, {std::string("Password=") + pw});
     exec(c, "VACUUM");
     EXPECT_EQ(scalar(c, "PRAGMA freelist_count"), "0");
+    exec(c, "DELETE FROM t WHERE id % 11 = 0");
+    const auto kept = rows(c, kContent);
     c.Close();
     EXPECT_EQ(fileBytes(path).substr(0, 16), salt) << pw;
-    EXPECT_EQ(content(path, {std::string("Password=") + pw}), original) << pw;
+    // the sweep compacts it the same way
+    const auto sizeBefore = fileBytes(path).size();
+    dbaccess::DatabaseSweep sweep;
+    dbaccess::SQLiteDriverLink link;
+    sweep.SetDriverLink(&link);
+    sweep.SetDatabase(path);
+    sweep.SetPassword(pw);
+    sweep.Sweep();
+    const std::string bytes = fileBytes(path);
+    EXPECT_LT(bytes.size(), sizeBefore) << pw;
+    EXPECT_EQ(bytes.substr(0, 16), salt) << pw;
+    EXPECT_EQ(bytes.find("MARKER-rekey"), std::string::npos) << pw;
+    EXPECT_EQ(content(path, {std::string("Password=") + pw}), kept) << pw;
   }
 }
