@@ -1,0 +1,51 @@
+// The window's one road to the user outside its own controls: message
+// boxes, the file dialogs, the input prompt and the shell's default action
+// on a link. TForm1 asks only through this interface, so that the program
+// runs on the Qt implementation (QtDialogs) and the tests answer every
+// question from a script while driving the real window.
+#pragma once
+
+#include <optional>
+
+#include <QChar>
+#include <QString>
+
+class QWidget;
+
+namespace app {
+
+enum class MsgIcon { None, Error, Question };
+enum class MsgButtons { Ok, OkCancel };
+enum class MsgResult { Ok, Cancel };
+
+class Dialogs {
+public:
+  virtual ~Dialogs() = default;
+
+  // A modal message box owned by owner (null: by the application). Every
+  // way of closing it other than the OK button answers Cancel. text is
+  // passed exactly as the command built it (line breaks as "\r\n").
+  virtual MsgResult messageBox(QWidget* owner, const QString& caption, const QString& text,
+                               MsgIcon icon, MsgButtons buttons) = 0;
+
+  // The open-file dialog OpenDialog1: all files shown, no filter. The
+  // chosen file's full path, or nothing when the user cancels.
+  virtual std::optional<QString> openFileName(QWidget* owner) = 0;
+
+  // The save dialog SaveDialog1: filter in Qt's form ("xls (*.xls)"), the
+  // suffix added to a name typed without one, the name offered first.
+  virtual std::optional<QString> saveFileName(QWidget* owner, const QString& filter,
+                                              const QString& defaultSuffix,
+                                              const QString& initialName) = 0;
+
+  // ShowInputPrompt: true on OK only, and then value holds the typed text;
+  // otherwise value is left as it was. mask 'n' shows the text in the clear.
+  virtual bool inputPrompt(const QString& caption, const QString& prompt, QString& value,
+                           QChar mask) = 0;
+
+  // Hands a link to the desktop's default action (a web page opens in the
+  // browser). What the desktop makes of it is not looked at.
+  virtual void openUrl(const QString& url) = 0;
+};
+
+}  // namespace app

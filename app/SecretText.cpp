@@ -1,0 +1,18 @@
+#include "app/SecretText.h"
+
+#include "crypto/SecureWipe.h"
+
+namespace app {
+
+void WipeSecret(QString& text) noexcept {
+  if (!text.isEmpty() && text.isDetached())
+    crypto::SecureWipe(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
+  text.clear();
+}
+
+void WipeSecret(std::string& text) noexcept {
+  crypto::SecureWipe(text.data(), text.size());
+  text.clear();
+}
+
+}  // namespace app

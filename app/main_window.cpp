@@ -1,0 +1,103 @@
+// TForm1: creation, the window-wide state, the status panel, the busy
+// cursor and the one place where a command's error is dealt with.
+#include "app/main_window.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStyle>
+
+#include "app/Dialogs.h"
+#include "app/ErrorDisplay.h"
+#include "app/SecretText.h"
+#include "dbaccess/BusyCursor.h"
+
+namespace app {
+namespace {
+
+// The client area at 96 dpi, without the menu bar.
+constexpr int kClientWidth = 809;
+constexpr int kClientHeight = 488;
+
+}  // namespace
+
+TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), m_dialogs(dialogs) {
+  setObjectName(QStringLiteral("Form1"));
+  buildLayout();
+  buildMenus();
+  buildPopupMenus();
+  // The client area does not count the menu bar; a QMainWindow does.
+  resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
+
+  // The database layer marks its blocking calls; the window turns the mark
+  // into the busy mouse pointer.
+  dbaccess::BusyCursor::SetHook([](bool busy) {
+    if (busy)
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+      QApplication::restoreOverrideCursor();
+  });
+
+  FormCreate();
+}
+
+TForm1::~TForm1() {
+  dbaccess::BusyCursor::SetHook({});
+  WipeSecret(DatabasePassword);
+  WipeSecret(EnteredPassword);
+}
+
+void TForm1::FormCreate() {
+  ProductName = QStringLiteral("Tabloris");
+  ProductTitle = QStringLiteral("Marrowbase");
+  setWindowTitle(ProductTitle + Edit_SoftVer->text());
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (m_shownOnce) return;
+  m_shownOnce = true;
+  // Centred on the screen when first shown.
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect frame = frameGeometry();
+  const QRect area = screen->availableGeometry();
+  move(pos() + QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frame.size(), area).topLeft() -
+       frame.topLeft());
+}
+
+QString TForm1::statusText() const { return StatusPanel->text(); }
+
+void TForm1::setStatusText(const QString& text) { StatusPanel->setText(text); }
+
+void TForm1::handleError(ErrorStyle style, std::exception_ptr error) {
+  switch (style) {
+    case ErrorStyle::ExceptionBox: ShowExceptionBox(m_dialogs, this, error); break;
+    case ErrorStyle::Silent: break;
+    case ErrorStyle::DefaultDisplay: ShowDefaultError(m_dialogs, this, error); break;
+  }
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Edit1 && event->type() == QEvent::MouseButtonDblClick) Edit1DblClick();
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::listTables(std::vector<std::string>& list) {
+  m_connection.GetTableNames("", "", "", list, dbaccess::osMy,
+                             dbaccess::tkSynonym | dbaccess::tkTable | dbaccess::tkView, true);
+}
+
+void TForm1::fillTableList(const std::vector<std::string>& names) {
+  ListBox_TableNames->clear();
+  for (const std::string& name : names) ListBox_TableNames->addItem(QString::fromStdString(name));
+}
+
+void TForm1::N12Click() { close(); }
+
+}  // namespace app

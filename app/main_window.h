@@ -1,0 +1,232 @@
+// TForm1, the program's one main window. It owns every control, the main
+// menu and both popup menus, the window-wide state of the open database and
+// the one DatabaseConnection. Each command is one handler, named after its
+// control and event (N14Click, Button8Click, ...); the handlers live in files
+// by concern (open_command.cpp, table_browser.cpp, sql_editor.cpp,
+// tool_commands.cpp), construction in main_window_layout.cpp and
+// main_window_menus.cpp.
+//
+// Every handler catches what its body raises and deals with it in the one
+// way its command asks for (ErrorStyle): nothing escapes into Qt's event
+// loop, and the window stays usable after every error.
+//
+// Controls and state are public members under their own names, as the
+// commands and their tests refer to them.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include <QMainWindow>
+#include <QString>
+
+#include "dbaccess/DatabaseConnection.h"
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QTableView;
+
+namespace app {
+
+class Dialogs;
+
+// The product's web site (host name), shown on the About page and used by
+// the update link.
+inline constexpr const char kProductSite[] = "www.tabloris.example";
+
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+
+public:
+  // dialogs answers every question the window asks; it must outlive the
+  // window.
+  explicit TForm1(Dialogs& dialogs, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  dbaccess::DatabaseConnection& connection() noexcept { return m_connection; }
+
+  // The text of the status bar's one panel.
+  QString statusText() const;
+  void setStatusText(const QString& text);
+
+  // Reloads the table list with the tables and views of the open database
+  // and empties the field list. Errors go to the default error display.
+  void RefreshTableList();
+
+  // --- window-wide state ---
+  QString DatabasePath;
+  QString DatabasePassword;
+  QString EnteredPassword;
+  QString CurrentTable;
+  QString ProductName;
+  QString ProductTitle;
+  std::int32_t CurrentRowKey = 0;
+
+  // --- page control and pages ---
+  QTabWidget* PageControl1 = nullptr;
+  QWidget* TabSheet1 = nullptr;  // "信息管理"
+  QWidget* TabSheet3 = nullptr;  // "数据库信息"
+  QWidget* TabSheet2 = nullptr;  // "关于"
+
+  // "信息管理": search strip
+  QGroupBox* GroupBox1 = nullptr;
+  QComboBox* ComboBox_SearchType = nullptr;
+  QLineEdit* Edit_SearchKey = nullptr;
+  QPushButton* Button4 = nullptr;
+  // "信息管理": SQL editor
+  QGroupBox* GroupBox5 = nullptr;
+  QLineEdit* Edit1 = nullptr;
+  QPushButton* Button9 = nullptr;
+  QPlainTextEdit* MemoSQL = nullptr;
+  QPushButton* Button8 = nullptr;
+  // "信息管理": table and field lists
+  QGroupBox* GroupBox3 = nullptr;
+  QListWidget* ListBox_TableNames = nullptr;
+  QListWidget* ListBox_FieldNames = nullptr;
+  QPushButton* Button_RefreshTableNames = nullptr;  // never shown
+  // "信息管理": the grid
+  QGroupBox* GroupBox4 = nullptr;
+  QTableView* DBGrid1 = nullptr;
+
+  // "数据库信息"
+  QGroupBox* GroupBox6 = nullptr;
+  QPlainTextEdit* Memo_Datainfo = nullptr;
+
+  // "关于"
+  QLabel* Label1 = nullptr;
+  QLineEdit* Edit_SoftVer = nullptr;  // never shown; holds the version text
+
+  QStatusBar* StatusBar1 = nullptr;
+  QLabel* StatusPanel = nullptr;  // the bar's one panel, 50 pixels wide
+
+  // --- main menu ---
+  QMenuBar* MainMenu1 = nullptr;
+  QAction* N14 = nullptr;
+  QAction* N13 = nullptr;
+  QAction* N12 = nullptr;
+  QAction* Execel1 = nullptr;
+  QAction* N16 = nullptr;
+  QAction* N17 = nullptr;
+  QAction* N18 = nullptr;
+  QAction* N21 = nullptr;
+  QAction* N22 = nullptr;
+  QAction* N23 = nullptr;
+  QAction* N24 = nullptr;  // separator
+  QAction* N25 = nullptr;
+  QAction* N11 = nullptr;
+
+  // --- popup of the grid ---
+  QMenu* PopupMenu1 = nullptr;
+  QAction* N1 = nullptr;
+  QAction* N2 = nullptr;
+  QAction* N3 = nullptr;
+  QAction* N4 = nullptr;
+
+  // --- popup of the table list ---
+  QMenu* PopupMenu2 = nullptr;
+  QAction* N19 = nullptr;
+  QAction* N6 = nullptr;
+  QAction* N5 = nullptr;
+  QAction* N7 = nullptr;
+
+public slots:
+  // menu "菜单"
+  void N14Click();
+  void N13Click();
+  void N12Click();
+  // menu "工具"
+  void Execel1Click();
+  void N16Click();
+  void N17Click();
+  void N18Click();
+  // menu "SQL编辑器"
+  void N21Click();
+  void N22Click();
+  void N23Click();
+  void N25Click();
+  // menu "关于"
+  void N11Click();
+  // popup of the grid
+  void N1Click();
+  void N2Click();
+  void N3Click();
+  void N4Click();
+  // popup of the table list
+  void N19Click();
+  void N6Click();
+  void N5Click();
+  void N7Click();
+  // controls
+  void Button4Click();
+  void Button8Click();
+  void Button9Click();
+  void Edit1DblClick();
+  void ListBox_TableNamesClick();
+  void DBGrid1CellClick();
+  void Button_RefreshTableNamesClick();
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+private:
+  // The three ways a command deals with an error.
+  enum class ErrorStyle {
+    ExceptionBox,    // one "异常类名称:" box
+    Silent,          // passed over without a message
+    DefaultDisplay,  // the application's default error display
+  };
+
+  // Runs body; an error it raises is dealt with in the given style.
+  // Returns whether body ran to its end.
+  template <typename Body>
+  bool runCommand(ErrorStyle style, Body&& body) {
+    try {
+      body();
+      return true;
+    } catch (...) {
+      handleError(style, std::current_exception());
+      return false;
+    }
+  }
+  void handleError(ErrorStyle style, std::exception_ptr error);
+
+  void FormCreate();
+  void buildLayout();
+  void buildInfoPage();
+  void buildAboutPage();
+  void buildStatusBar();
+  void buildMenus();
+  void buildPopupMenus();
+
+  // The open command's probe: lists the tables without a password and asks
+  // for one when the file turns out to be encrypted. False: the command ends.
+  bool probeDatabase();
+  // The open command's open: parameters, report and table list.
+  void openDatabase();
+
+  // Replaces the text of MemoSQL (the SQL editor's templates and "↓").
+  void setSqlText(const QString& text);
+  // The user's own synonyms, tables and views, with full names, into list.
+  void listTables(std::vector<std::string>& list);
+  // Empties the table list and fills it with names.
+  void fillTableList(const std::vector<std::string>& names);
+
+  Dialogs& m_dialogs;
+  dbaccess::DatabaseConnection m_connection;
+  bool m_shownOnce = false;
+};
+
+}  // namespace app

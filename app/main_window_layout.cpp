@@ -1,0 +1,168 @@
+// The controls of TForm1, their names, captions, sizes and positions at 96
+// dpi (Qt scales device-independent pixels with the screen's setting).
+//
+// Resizing: the two top strips keep their heights and the left box its
+// width, through layouts; the controls inside the strips keep their places
+// through fixed geometry; the field list, the grid and the information memo
+// take whatever space remains.
+#include <QGroupBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/VisualStyle.h"
+#include "app/main_window.h"
+
+namespace app {
+namespace {
+
+// Heights the platform gives one-line fields and drop-down boxes in the
+// window's font at 96 dpi.
+constexpr int kEditHeight = 21;
+
+template <typename Widget>
+Widget* named(Widget* widget, const char* name) {
+  widget->setObjectName(QString::fromLatin1(name));
+  return widget;
+}
+
+QGroupBox* groupBox(const char* name, const QString& title, QWidget* parent) {
+  auto* box = named(new QGroupBox(title, parent), name);
+  return box;
+}
+
+// A box whose one child fills it.
+QVBoxLayout* fillLayout(QWidget* box) {
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->setSpacing(0);
+  return layout;
+}
+
+QPlainTextEdit* memo(const char* name, QWidget* parent) {
+  auto* m = named(new QPlainTextEdit(parent), name);
+  m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  return m;
+}
+
+}  // namespace
+
+void TForm1::buildLayout() {
+  setFont(WindowFont(11));
+
+  PageControl1 = named(new QTabWidget(this), "PageControl1");
+  setCentralWidget(PageControl1);
+
+  // --- "信息管理" ---
+  TabSheet1 = named(new QWidget, "TabSheet1");
+  auto* page = new QVBoxLayout(TabSheet1);
+  page->setContentsMargins(0, 0, 0, 0);
+  page->setSpacing(0);
+
+  GroupBox1 = groupBox("GroupBox1", QString(), TabSheet1);
+  GroupBox1->setFixedHeight(57);
+  ComboBox_SearchType = named(new QComboBox(GroupBox1), "ComboBox_SearchType");
+  ComboBox_SearchType->setEditable(true);
+  ComboBox_SearchType->setInsertPolicy(QComboBox::NoInsert);
+  ComboBox_SearchType->setGeometry(16, 18, 97, kEditHeight);
+  Edit_SearchKey = named(new QLineEdit(GroupBox1), "Edit_SearchKey");
+  Edit_SearchKey->setGeometry(119, 18, 121, kEditHeight);
+  Button4 = named(new QPushButton(QStringLiteral("查询"), GroupBox1), "Button4");
+  Button4->setGeometry(246, 16, 75, 25);
+  page->addWidget(GroupBox1);
+
+  GroupBox5 = groupBox("GroupBox5", QStringLiteral("SQL编辑器"), TabSheet1);
+  GroupBox5->setFixedHeight(105);
+  Edit1 = named(new QLineEdit(GroupBox5), "Edit1");
+  Edit1->setGeometry(3, 24, 342, kEditHeight);
+  Edit1->installEventFilter(this);
+  Button9 = named(new QPushButton(QStringLiteral("↓"), GroupBox5), "Button9");
+  Button9->setGeometry(351, 22, 26, 25);
+  MemoSQL = memo("MemoSQL", GroupBox5);
+  MemoSQL->setGeometry(2, 51, 687, 52);
+  Button8 = named(new QPushButton(QStringLiteral("ExecSQL"), GroupBox5), "Button8");
+  Button8->setGeometry(704, 65, 75, 26);
+  page->addWidget(GroupBox5);
+
+  auto* lower = new QHBoxLayout;
+  lower->setContentsMargins(0, 0, 0, 0);
+  lower->setSpacing(0);
+  page->addLayout(lower, 1);
+
+  GroupBox3 = groupBox("GroupBox3", QStringLiteral("数据库表名/列名"), TabSheet1);
+  GroupBox3->setFixedWidth(185);
+  auto* lists = fillLayout(GroupBox3);
+  ListBox_TableNames = named(new QListWidget(GroupBox3), "ListBox_TableNames");
+  ListBox_TableNames->setFixedHeight(130);
+  ListBox_TableNames->setContextMenuPolicy(Qt::CustomContextMenu);
+  ListBox_FieldNames = named(new QListWidget(GroupBox3), "ListBox_FieldNames");
+  lists->addWidget(ListBox_TableNames);
+  lists->addWidget(ListBox_FieldNames, 1);
+  Button_RefreshTableNames =
+      named(new QPushButton(QStringLiteral("刷新"), GroupBox3), "Button_RefreshTableNames");
+  Button_RefreshTableNames->hide();
+  lower->addWidget(GroupBox3);
+
+  GroupBox4 = groupBox("GroupBox4", QString(), TabSheet1);
+  DBGrid1 = named(new QTableView(GroupBox4), "DBGrid1");
+  DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+  fillLayout(GroupBox4)->addWidget(DBGrid1);
+  lower->addWidget(GroupBox4, 1);
+
+  PageControl1->addTab(TabSheet1, QStringLiteral("信息管理"));
+  buildInfoPage();
+  buildAboutPage();
+  PageControl1->setCurrentIndex(0);
+  buildStatusBar();
+
+  connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+  connect(Button8, &QPushButton::clicked, this, &TForm1::Button8Click);
+  connect(Button9, &QPushButton::clicked, this, &TForm1::Button9Click);
+  connect(Button_RefreshTableNames, &QPushButton::clicked, this,
+          &TForm1::Button_RefreshTableNamesClick);
+  connect(ListBox_TableNames, &QListWidget::itemClicked, this, &TForm1::ListBox_TableNamesClick);
+  connect(DBGrid1, &QTableView::clicked, this, &TForm1::DBGrid1CellClick);
+}
+
+void TForm1::buildInfoPage() {
+  TabSheet3 = named(new QWidget, "TabSheet3");
+  auto* page = fillLayout(TabSheet3);
+  page->setContentsMargins(0, 0, 0, 0);
+  GroupBox6 = groupBox("GroupBox6", QString(), TabSheet3);
+  Memo_Datainfo = memo("Memo_Datainfo", GroupBox6);
+  fillLayout(GroupBox6)->addWidget(Memo_Datainfo);
+  page->addWidget(GroupBox6);
+  PageControl1->addTab(TabSheet3, QStringLiteral("数据库信息"));
+}
+
+void TForm1::buildAboutPage() {
+  TabSheet2 = named(new QWidget, "TabSheet2");
+  Label1 = named(new QLabel(QString::fromLatin1(kProductSite), TabSheet2), "Label1");
+  Label1->setFont(WindowFont(19));
+  Label1->move(322, 173);
+  Label1->adjustSize();
+  Edit_SoftVer = named(new QLineEdit(QStringLiteral("1.0"), TabSheet2), "Edit_SoftVer");
+  Edit_SoftVer->hide();
+  PageControl1->addTab(TabSheet2, QStringLiteral("关于"));
+}
+
+void TForm1::buildStatusBar() {
+  StatusBar1 = named(new QStatusBar(this), "StatusBar1");
+  StatusBar1->setFixedHeight(19);
+  StatusPanel = named(new QLabel(StatusBar1), "StatusPanel");
+  // Longer texts are cut off at the panel's edge.
+  StatusPanel->setFixedWidth(50);
+  StatusBar1->addWidget(StatusPanel);
+  setStatusBar(StatusBar1);
+}
+
+}  // namespace app

@@ -1,0 +1,108 @@
+// "打开数据库" (N14Click): points the one connection at a file the user
+// picks, finds out with a probe whether the file needs a password, asks for
+// it, opens the file and fills the table list.
+//
+// Errors: the probe's are passed over (only a "file is encrypted" message
+// leads to the password prompt); those of the open itself are shown in one
+// "异常类名称:" box, and what the open did before the failure stays done.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QFileInfo>
+#include <QListWidget>
+#include <QPlainTextEdit>
+
+#include "app/Dialogs.h"
+#include "app/ErrorDisplay.h"
+#include "app/SecretText.h"
+#include "app/main_window.h"
+#include "dbaccess/BusyCursor.h"
+#include "dbaccess/ConnectionString.h"
+#include "dbaccess/InfoReport.h"
+
+namespace app {
+namespace {
+
+// The connection string for the database file at path. The path goes in
+// quoted: written raw, a path holding ";" would be cut by the parser and
+// another file opened, or created.
+std::string ConnectionStringFor(const QString& path) {
+  return "DriverID=SQLite; Database=" + dbaccess::QuoteConnectionValue(path.toStdString());
+}
+
+// A parameter line that carries a password, wiped when it goes.
+struct SecretLine {
+  std::string text;
+  ~SecretLine() { WipeSecret(text); }
+};
+
+// Replaces a held password, wiping the text it held.
+void ReplaceSecret(QString& target, const QString& value) {
+  QString copy = value;  // shares value's buffer: the wipe below spares it
+  WipeSecret(target);
+  target = std::move(copy);
+}
+
+}  // namespace
+
+void TForm1::N14Click() {
+  Memo_Datainfo->clear();
+  MemoSQL->clear();
+
+  const std::optional<QString> chosen = m_dialogs.openFileName(this);
+  if (!chosen) return;
+  DatabasePath = *chosen;
+  if (!QFileInfo(DatabasePath).isFile()) return;
+
+  WipeSecret(DatabasePassword);
+  if (!probeDatabase()) return;
+  openDatabase();
+}
+
+bool TForm1::probeDatabase() {
+  QString failure;
+  try {
+    dbaccess::BusyCursor busy;
+    m_connection.SetConnectionString(ConnectionStringFor(DatabasePath));
+    std::vector<std::string> discarded;
+    listTables(discarded);
+    return true;
+  } catch (...) {
+    failure = DescribeError(std::current_exception()).message;
+  }
+  // Any other failure is passed over: the open below tries anyway.
+  if (!failure.contains(QStringLiteral("file is encrypted"), Qt::CaseSensitive)) return true;
+
+  QString typed = EnteredPassword;
+  if (!m_dialogs.inputPrompt(QStringLiteral("数据库被加密"), QStringLiteral("请输入数据库密码"),
+                             typed, u'*'))
+    return false;
+  ReplaceSecret(EnteredPassword, typed);
+  if (EnteredPassword.isEmpty()) return false;
+  ReplaceSecret(DatabasePassword, EnteredPassword);
+  return true;
+}
+
+void TForm1::openDatabase() {
+  runCommand(ErrorStyle::ExceptionBox, [this] {
+    dbaccess::BusyCursor busy;
+    m_connection.SetConnectionString(ConnectionStringFor(DatabasePath));
+    m_connection.params().Add("OpenMode=CreateUTF8");
+    // Also when the password is empty: "Password=" alone.
+    SecretLine password{"Password=" + DatabasePassword.toStdString()};
+    m_connection.params().Add(password.text);
+    // The bindings of the result set, the data source and the grid are set
+    // here once the grid layer is in (ResultSet -> connection, DataSource1
+    // -> ResultSet, DBGrid1 -> DataSource1).
+
+    // The report opens the connection (and keeps it open) without raising;
+    // the listing then raises the open's error, if any.
+    std::vector<std::string> names;
+    dbaccess::GetInfoReport(m_connection, names, dbaccess::kAllReportItems);
+    listTables(names);
+    fillTableList(names);
+  });
+}
+
+}  // namespace app
