@@ -75,13 +75,6 @@ std::string JoinConnectionString(const Params& params) {
   return r;
 }
 
-std::string QuoteConnectionValue(const std::string& value) {
-  std::string r = "\"";
-  for (char c : value) {
-    r += c;
-    if (c == '"') r += '"';
-  }
-  return r + "\"";
-}
+std::string QuoteConnectionValue(const std::string& value) { return EncloseDoubling(value, '"'); }
 
 }  // namespace dbaccess

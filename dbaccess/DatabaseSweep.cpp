@@ -2,22 +2,13 @@
 
 #include "dbaccess/BusyCursor.h"
 #include "dbaccess/DatabaseConnection.h"
+#include "dbaccess/TextUtil.h"
 
 namespace dbaccess {
-namespace {
-
-void wipe(std::string& s) noexcept {
-  volatile char* p = s.data();
-  for (std::size_t i = 0; i < s.size(); ++i) p[i] = 0;
-  s.clear();
-}
-
-}  // namespace
-
-DatabaseSweep::~DatabaseSweep() { wipe(m_password); }
+DatabaseSweep::~DatabaseSweep() { WipeSecret(m_password); }
 
 void DatabaseSweep::SetPassword(const std::string& password) {
-  wipe(m_password);
+  WipeSecret(m_password);
   m_password = password;
 }
 
@@ -29,7 +20,7 @@ void DatabaseSweep::Sweep() {
   if (!m_password.empty()) {
     std::string line = "Password=" + m_password;
     conn.params().Add(line);
-    wipe(line);
+    WipeSecret(line);
   }
   conn.Open();
   conn.ExecSQL("VACUUM");

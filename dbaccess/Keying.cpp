@@ -1,39 +1,27 @@
 #include "dbaccess/Keying.h"
 
-#include <string>
-
 #include "dbaccess/EngineError.h"
 #include "dbaccess/Params.h"
 #include "dbaccess/SQLiteEncrypt.h"
+#include "dbaccess/TextUtil.h"
 #include "engine/Engine.h"
 
 namespace dbaccess {
-namespace {
 
-// Overwrites a secret before its memory is released.
-void wipe(std::string& s) {
-  volatile char* p = s.data();
-  for (std::size_t i = 0; i < s.size(); ++i) p[i] = 0;
-  s.clear();
-}
-
-// Runs the key or re-key call with the prepared value of key.
-template <class Call>
-void callWithKey(sqlite3* db, const Params& params, const char* key, Call call) {
-  std::string prepared = PreparePassword(params.Value(key), params.Value("Encrypt"));
-  const int rc = call(db, prepared.data(), static_cast<int>(prepared.size()));
-  wipe(prepared);
+void KeyDatabase(sqlite3* db, bool rekey, const std::string& password, const std::string& encrypt) {
+  std::string prepared = PreparePassword(password, encrypt);
+  const int n = static_cast<int>(prepared.size());
+  const int rc = rekey ? sqlite3_rekey(db, prepared.data(), n) : sqlite3_key(db, prepared.data(), n);
+  WipeSecret(prepared);
   if (rc != SQLITE_OK) throw engineError(db, rc);
 }
 
-}  // namespace
-
 void ApplyPassword(sqlite3* db, const Params& params) {
-  callWithKey(db, params, "Password", sqlite3_key);
+  KeyDatabase(db, false, params.Value("Password"), params.Value("Encrypt"));
 }
 
 void ApplyNewPassword(sqlite3* db, const Params& params) {
-  callWithKey(db, params, "NewPassword", sqlite3_rekey);
+  KeyDatabase(db, true, params.Value("NewPassword"), params.Value("Encrypt"));
 }
 
 }  // namespace dbaccess

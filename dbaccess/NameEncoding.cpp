@@ -64,23 +64,9 @@ bool IsPlainIdentifier(const std::string& name) {
   });
 }
 
-std::string QuoteIdentifier(const std::string& name) {
-  std::string r = "\"";
-  for (char c : name) {
-    r += c;
-    if (c == '"') r += '"';
-  }
-  return r + "\"";
-}
+std::string QuoteIdentifier(const std::string& name) { return EncloseDoubling(name, '"'); }
 
-std::string QuoteLiteral(const std::string& text) {
-  std::string r = "'";
-  for (char c : text) {
-    r += c;
-    if (c == '\'') r += '\'';
-  }
-  return r + "'";
-}
+std::string QuoteLiteral(const std::string& text) { return EncloseDoubling(text, '\''); }
 
 std::string EncodeObjectName(const std::string& name) {
   if (alreadyQuoted(name)) return name;

@@ -17,6 +17,10 @@ bool keyMatches(std::string_view line, std::string_view key) {
 
 }  // namespace
 
+Params::~Params() {
+  for (std::string& l : m_lines) WipeSecret(l);
+}
+
 void Params::changing() {
   if (m_changeHook) m_changeHook();
 }
@@ -28,6 +32,7 @@ void Params::Add(const std::string& line) {
 
 void Params::Clear() {
   changing();
+  for (std::string& l : m_lines) WipeSecret(l);
   m_lines.clear();
 }
 
@@ -62,13 +67,22 @@ void Params::SetValue(std::string_view key, const std::string& value) {
     return;
   }
   std::string& line = m_lines[static_cast<std::size_t>(i)];
-  line = std::string(keyOf(line)) + "=" + value;
+  std::string replaced = std::string(keyOf(line)) + "=" + value;
+  WipeSecret(line);
+  line = std::move(replaced);
 }
 
 void Params::Remove(std::string_view key) {
   if (indexOf(key) < 0) return;
   changing();
-  std::erase_if(m_lines, [&](const std::string& l) { return keyMatches(l, key); });
+  for (auto it = m_lines.begin(); it != m_lines.end();) {
+    if (keyMatches(*it, key)) {
+      WipeSecret(*it);
+      it = m_lines.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 }  // namespace dbaccess

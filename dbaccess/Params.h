@@ -38,6 +38,13 @@ public:
   // Called before any change of the list.
   void setChangeHook(std::function<void()> hook) { m_changeHook = std::move(hook); }
 
+  Params() = default;
+  // Lines may hold passwords: every line is wiped when it is removed,
+  // replaced, or released with the list.
+  ~Params();
+  Params(const Params&) = default;
+  Params& operator=(const Params&) = default;
+
 private:
   void changing();
   // Index of the key's first line, or -1.

@@ -2,6 +2,8 @@
 
 #include "dbaccess/DatabaseConnection.h"
 #include "dbaccess/EngineError.h"
+#include "dbaccess/Keying.h"
+#include "dbaccess/TextUtil.h"
 #include "dbaccess/PathExpand.h"
 #include "dbaccess/SQLiteEncrypt.h"
 #include "engine/Engine.h"
@@ -9,22 +11,11 @@
 namespace dbaccess {
 namespace {
 
-void wipe(std::string& s) {
-  volatile char* p = s.data();
-  for (std::size_t i = 0; i < s.size(); ++i) p[i] = 0;
-  s.clear();
-}
-
+// The old password keys the file when it has one; the new one re-keys it.
 void rekey(sqlite3* db, const std::string& encrypt, const std::string& oldPassword,
            const std::string& newPassword) {
-  std::string oldKey = PreparePassword(oldPassword, encrypt);
-  std::string newKey = PreparePassword(newPassword, encrypt);
-  int rc = SQLITE_OK;
-  if (!oldKey.empty()) rc = sqlite3_key(db, oldKey.data(), static_cast<int>(oldKey.size()));
-  if (rc == SQLITE_OK) rc = sqlite3_rekey(db, newKey.data(), static_cast<int>(newKey.size()));
-  wipe(oldKey);
-  wipe(newKey);
-  if (rc != SQLITE_OK) throw engineError(db, rc);
+  if (!trimSpaces(oldPassword).empty()) KeyDatabase(db, false, oldPassword, encrypt);
+  KeyDatabase(db, true, newPassword, encrypt);
 }
 
 }  // namespace

@@ -18,6 +18,21 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string EncloseDoubling(std::string_view text, char quote) {
+  std::string r(1, quote);
+  for (char c : text) {
+    r += c;
+    if (c == quote) r += quote;
+  }
+  return r + quote;
+}
+
+void WipeSecret(std::string& secret) noexcept {
+  volatile char* p = secret.data();
+  for (std::size_t i = 0; i < secret.size(); ++i) p[i] = 0;
+  secret.clear();
+}
+
 std::string upperAscii(std::string_view s) {
   std::string r(s);
   for (char& c : r) c = upperChar(c);

@@ -13,6 +13,13 @@ std::string trimSpaces(std::string_view s);
 // ASCII-only case-insensitive equality (the engine's own rule for names).
 bool equalsNoCase(std::string_view a, std::string_view b);
 
+// text enclosed in quote characters, every inner quote character doubled.
+std::string EncloseDoubling(std::string_view text, char quote);
+
+// Overwrites a secret's characters before its memory is released, and
+// empties it.
+void WipeSecret(std::string& secret) noexcept;
+
 // ASCII upper case; other bytes unchanged.
 std::string upperAscii(std::string_view s);
 
