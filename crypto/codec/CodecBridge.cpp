@@ -16,7 +16,8 @@ using crypto::codec::CodecContext;
 
 namespace {
 
-std::mutex g_codecLock;
+// CodecLock: the process-wide lock under which keys are attached.
+std::mutex CodecLock;
 
 CodecContext* ctxOf(void* p) { return static_cast<CodecContext*>(p); }
 
@@ -33,8 +34,8 @@ int mbc_extra_init(const char*) {
   return crypto::codec::RegisterCodecVfs();
 }
 
-void mbc_lock(void) { g_codecLock.lock(); }
-void mbc_unlock(void) { g_codecLock.unlock(); }
+void mbc_lock(void) { CodecLock.lock(); }
+void mbc_unlock(void) { CodecLock.unlock(); }
 
 int mbc_is_codec_file(sqlite3_file* f) { return crypto::codec::IsCodecMainFile(f) ? 1 : 0; }
 

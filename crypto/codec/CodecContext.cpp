@@ -141,10 +141,14 @@ bool CodecContext::DecryptPageWith(KeySlot& slot, std::uint8_t* data, std::uint3
   return true;
 }
 
-bool CodecContext::DecryptPage(std::uint8_t* data, std::uint32_t pgno) {
-  const bool newKey =
-      Rekeying && pgno < WrittenUnderWriteKey.size() && WrittenUnderWriteKey[pgno];
-  return DecryptPageWith(newKey ? WriteKey : ReadKey, data, pgno);
+std::uint8_t* CodecContext::PageHook(std::uint8_t* data, std::uint32_t pgno, int op) {
+  if (op == kPageRead) {
+    const bool newKey =
+        Rekeying && pgno < WrittenUnderWriteKey.size() && WrittenUnderWriteKey[pgno];
+    return DecryptPageWith(newKey ? WriteKey : ReadKey, data, pgno) ? data : nullptr;
+  }
+  if (op == kPageWrite) return EncryptPageWith(WriteKey, data, pgno, Buffer.data()) ? Buffer.data() : nullptr;
+  return data;
 }
 
 bool CodecContext::EncryptPageWith(KeySlot& slot, const std::uint8_t* data, std::uint32_t pgno,
@@ -167,8 +171,5 @@ bool CodecContext::EncryptPageWith(KeySlot& slot, const std::uint8_t* data, std:
   return true;
 }
 
-const std::uint8_t* CodecContext::EncryptPage(const std::uint8_t* data, std::uint32_t pgno) {
-  return EncryptPageWith(WriteKey, data, pgno, Buffer.data()) ? Buffer.data() : nullptr;
-}
 
 }  // namespace crypto::codec

@@ -78,15 +78,18 @@ public:
     std::vector<std::uint8_t> stored;
   } LastMoved;
 
-  // Decrypts page pgno in place (data holds PageSize bytes as stored) with
-  // the key that wrote it. False with the codec error set on failure.
-  bool DecryptPage(std::uint8_t* data, std::uint32_t pgno);
+  // The engine's operations on a page image: 3, a page was read (decrypted
+  // in place with the key that wrote it, and returned); 6, a page is about
+  // to be written to the database or the WAL (encrypted with WriteKey into
+  // Buffer, which is returned and stays valid until the next call). Other
+  // operations return data unchanged. Null on failure, with the codec error
+  // set; a page returned clears the error.
+  enum PageOp { kPageRead = 3, kPageWrite = 6 };
+  std::uint8_t* PageHook(std::uint8_t* data, std::uint32_t pgno, int op);
   // Decrypts with the given slot (used for journal records and key checks).
   bool DecryptPageWith(KeySlot& slot, std::uint8_t* data, std::uint32_t pgno);
-  // Encrypts page pgno from data into Buffer with WriteKey and returns the
-  // Buffer, or null with the codec error set.
-  const std::uint8_t* EncryptPage(const std::uint8_t* data, std::uint32_t pgno);
-  // The same with another slot, into out (PageSize bytes).
+  // Encrypts page pgno from data with the given slot into out (PageSize
+  // bytes).
   bool EncryptPageWith(KeySlot& slot, const std::uint8_t* data, std::uint32_t pgno,
                        std::uint8_t* out);
 

@@ -110,7 +110,8 @@ int mainRead(ShimFile* p, void* buf, int amt, sqlite3_int64 off) {
   if (rc != SQLITE_OK || !ctx || !isPage(amt, off)) return rc;
   if (amt != ctx->PageSize) ctx->SetPageSize(amt);
   const auto pgno = static_cast<std::uint32_t>(off / amt + 1);
-  return ctx->DecryptPage(static_cast<std::uint8_t*>(buf), pgno) ? SQLITE_OK : SQLITE_IOERR_DATA;
+  return ctx->PageHook(static_cast<std::uint8_t*>(buf), pgno, CodecContext::kPageRead) ? SQLITE_OK
+                                                                                      : SQLITE_IOERR_DATA;
 }
 
 int mainWrite(ShimFile* p, const void* buf, int amt, sqlite3_int64 off) {
@@ -126,7 +127,8 @@ int mainWrite(ShimFile* p, const void* buf, int amt, sqlite3_int64 off) {
     ctx->MarkWritten(pgno, false);
     return rawWrite(p->real, moved.stored.data(), amt, off);
   }
-  const std::uint8_t* enc = ctx->EncryptPage(static_cast<const std::uint8_t*>(buf), pgno);
+  const std::uint8_t* enc =
+      ctx->PageHook(static_cast<std::uint8_t*>(const_cast<void*>(buf)), pgno, CodecContext::kPageWrite);
   if (!enc) return SQLITE_IOERR_WRITE;
   ctx->MarkWritten(pgno, ctx->WriteKey.HasKey());
   return rawWrite(p->real, enc, amt, off);
@@ -300,7 +302,7 @@ int walRead(ShimFile* p, void* buf, int amt, sqlite3_int64 off) {
   auto* data = static_cast<std::uint8_t*>(buf);
   std::uint8_t* stored = scratchOf(p, static_cast<std::size_t>(amt));
   std::memcpy(stored, data, static_cast<std::size_t>(amt));
-  if (!ctx->DecryptPage(data, pgno)) return SQLITE_IOERR_DATA;
+  if (!ctx->PageHook(data, pgno, CodecContext::kPageRead)) return SQLITE_IOERR_DATA;
   rememberMoved(ctx, pgno, data, stored, amt);  // a checkpoint writes it next
   return SQLITE_OK;
 }
@@ -312,7 +314,8 @@ int walWrite(ShimFile* p, const void* buf, int amt, sqlite3_int64 off) {
   int rc = rawRead(p->real, pg, 4, off - 24);
   if (rc != SQLITE_OK) return rc;
   const std::uint32_t pgno = get4(pg);
-  const std::uint8_t* enc = ctx->EncryptPage(static_cast<const std::uint8_t*>(buf), pgno);
+  const std::uint8_t* enc =
+      ctx->PageHook(static_cast<std::uint8_t*>(const_cast<void*>(buf)), pgno, CodecContext::kPageWrite);
   if (!enc) return SQLITE_IOERR_WRITE;
   ctx->MarkWritten(pgno, ctx->WriteKey.HasKey());
   rc = rawWrite(p->real, enc, amt, off);
