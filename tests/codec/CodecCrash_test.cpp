@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,6 +77,50 @@ TEST(CodecCrash, HotJournalSurvivesWrongPasswordsAndRollsBackWithTheRightOne) {
     DatabaseConnection c;
     setUp(c, path, {"Password=" + password});
     EXPECT_EQ(scalar(c, kContent), before);
+    EXPECT_EQ(scalar(c, "PRAGMA integrity_check"), "ok");
+  }
+}
+
+// The same in WAL mode: committed transactions still in the WAL survive
+// openers with a wrong password (recovery and checkpoints move frames as
+// stored), and the right password sees them; the uncommitted one is gone.
+TEST(CodecCrash, WalFramesSurviveWrongPasswords) {
+  for (std::string password : {"right", "aes-ctr-128:right", "aes-ecb-256:right"}) {
+    SCOPED_TRACE(password);
+    TempDir dir;
+    const std::string path = dir.file("w.db");
+    const std::vector<std::string> lines = {"Password=" + password, "JournalMode=WAL",
+                                            "SQLiteAdvanced=wal_autocheckpoint=0"};
+    std::string committed;
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      try {
+        DatabaseConnection c;
+        setUp(c, path, lines);
+        exec(c, "CREATE TABLE t(id INTEGER PRIMARY KEY, v TEXT); WITH RECURSIVE s(i) AS (SELECT 1 "
+                "UNION ALL SELECT i+1 FROM s WHERE i<2000) INSERT INTO t(v) SELECT hex(randomblob(40)) FROM s;"
+                "UPDATE t SET v = 'committed-' || id WHERE id % 2 = 0;"
+                "BEGIN; DELETE FROM t WHERE id > 10;");
+        raise(SIGKILL);
+      } catch (...) {
+        _exit(3);
+      }
+      _exit(4);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(std::filesystem::exists(path + "-wal"));
+
+    for (std::string wrong : {"wrong", "aes-ctr-128:wrong", "aes-ecb-256:wrong"}) {
+      DatabaseConnection c;
+      setUp(c, path, {"Password=" + wrong, "JournalMode=WAL"});
+      EXPECT_THROW(rows(c, kContent), DalError) << wrong;
+    }
+    DatabaseConnection c;
+    setUp(c, path, lines);
+    EXPECT_EQ(scalar(c, "SELECT count(*), sum(v LIKE 'committed-%') FROM t"), "2000\t1000");
     EXPECT_EQ(scalar(c, "PRAGMA integrity_check"), "ok");
   }
 }
