@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -28,13 +29,29 @@ constexpr int kMaxLength = 255;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
 
+// The character a password field shows is a style hint of the field's
+// style; this style answers it with the chosen mask and leaves everything
+// else to the application's style (and its style sheet, which Qt lays over
+// a widget's own style).
+class MaskStyle final : public QProxyStyle {
+public:
+  explicit MaskStyle(QChar mask) : m_mask(mask) {}
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == SH_LineEdit_PasswordCharacter) return m_mask.unicode();
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+
+private:
+  QChar m_mask;
+};
+
 void applyMask(QLineEdit& edit, QChar mask) {
   if (mask == kNoMask) return;
+  auto* style = new MaskStyle(mask);
+  style->setParent(&edit);  // a widget does not own its style
+  edit.setStyle(style);
   edit.setEchoMode(QLineEdit::Password);
-  // The style's password character is a style hint; a style sheet on the
-  // field is the one way Qt offers to choose it per field.
-  edit.setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: %1; }")
-                         .arg(mask.unicode()));
 }
 
 }  // namespace

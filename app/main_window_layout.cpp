@@ -40,10 +40,12 @@ QGroupBox* groupBox(const char* name, const QString& title, QWidget* parent) {
   return box;
 }
 
-// A box whose one child fills it.
+// A box whose children fill it, below its caption when it has one.
 QVBoxLayout* fillLayout(QWidget* box) {
   auto* layout = new QVBoxLayout(box);
-  layout->setContentsMargins(2, 2, 2, 2);
+  const auto* group = qobject_cast<QGroupBox*>(box);
+  const int top = group && !group->title().isEmpty() ? box->fontMetrics().height() + 2 : 2;
+  layout->setContentsMargins(2, top, 2, 2);
   layout->setSpacing(0);
   return layout;
 }
@@ -63,7 +65,7 @@ void TForm1::buildLayout() {
   setCentralWidget(PageControl1);
 
   // --- "信息管理" ---
-  TabSheet1 = named(new QWidget, "TabSheet1");
+  TabSheet1 = named(new QWidget(PageControl1), "TabSheet1");
   auto* page = new QVBoxLayout(TabSheet1);
   page->setContentsMargins(0, 0, 0, 0);
   page->setSpacing(0);
@@ -134,7 +136,7 @@ void TForm1::buildLayout() {
 }
 
 void TForm1::buildInfoPage() {
-  TabSheet3 = named(new QWidget, "TabSheet3");
+  TabSheet3 = named(new QWidget(PageControl1), "TabSheet3");
   auto* page = fillLayout(TabSheet3);
   page->setContentsMargins(0, 0, 0, 0);
   GroupBox6 = groupBox("GroupBox6", QString(), TabSheet3);
@@ -145,7 +147,7 @@ void TForm1::buildInfoPage() {
 }
 
 void TForm1::buildAboutPage() {
-  TabSheet2 = named(new QWidget, "TabSheet2");
+  TabSheet2 = named(new QWidget(PageControl1), "TabSheet2");
   Label1 = named(new QLabel(QString::fromLatin1(kProductSite), TabSheet2), "Label1");
   Label1->setFont(WindowFont(19));
   Label1->move(322, 173);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "app/InputPrompt.h"
+#include "app/VisualStyle.h"
 
 namespace {
 
@@ -127,21 +128,21 @@ TEST(InputPrompt, FieldRefusesTypingBeyond255Characters) {
 TEST(InputPrompt, MaskingCharacter) {
   struct Case {
     QChar mask;
-    QLineEdit::EchoMode echo;
-    QChar shown;  // the character shown in place of each typed one
+    QString shown;
   };
-  for (const Case& c : {Case{u'n', QLineEdit::Normal, {}}, Case{u'*', QLineEdit::Password, u'*'},
-                        Case{u'#', QLineEdit::Password, u'#'}}) {
-    QString value = "secret";
-    prompt("c", "", value, c.mask, [&c](QDialog& d) {
-      const QLineEdit* e = edit(d);
-      EXPECT_EQ(e->echoMode(), c.echo) << QString(c.mask).toStdString();
-      if (c.echo == QLineEdit::Password) {
-        EXPECT_EQ(e->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, e),
-                  c.shown.unicode());
-      }
-    });
+  // Plain, and under the program's style sheet, which must not hide the
+  // chosen character.
+  for (const bool styled : {false, true}) {
+    if (styled) app::ApplyVisualStyle(*qApp, app::VisualStyleResource());
+    for (const Case& c : {Case{u'n', "secret"}, Case{u'*', "******"}, Case{u'#', "######"}}) {
+      QString value = "secret";
+      prompt("c", "", value, c.mask, [&](QDialog& d) {
+        EXPECT_EQ(edit(d)->displayText(), c.shown) << QString(c.mask).toStdString() << styled;
+        EXPECT_EQ(edit(d)->text(), "secret");
+      });
+    }
   }
+  qApp->setStyleSheet({});
 }
 
 TEST(InputPrompt, DialogIsGoneAfterTheCall) {

@@ -68,6 +68,21 @@ TEST_F(OpenCommand, PathWithSemicolonAndQuotesOpensThatFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), before);
 }
 
+TEST_F(OpenCommand, OtherProbeFailureIsPassedOverAndTheOpenReportsIt) {
+  const std::string path = plainDb("locked.db", kTables);
+  testsupport::RawDb other(path);
+  other.exec("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;");
+  mark();
+  openFile(path);
+
+  EXPECT_TRUE(prompts().empty());
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_TRUE(messages()[0].text.startsWith("异常类名称:ESQLiteNativeException\r\n异常信息:"));
+  EXPECT_TRUE(messages()[0].text.contains("database is locked")) << messages()[0].text.toStdString();
+  EXPECT_EQ(items(form->ListBox_TableNames), QStringList{"earlier"});
+  EXPECT_TRUE(hasParam("Password="));
+}
+
 TEST_F(OpenCommand, CancelledDialogOnlyEmptiesTheMemos) {
   mark();
   dialogs.answerFile(std::nullopt);
