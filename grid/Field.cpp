@@ -1,0 +1,26 @@
+#include "grid/Field.h"
+
+#include "grid/ResultSet.h"
+#include "grid/ValueText.h"
+
+namespace grid {
+
+const ColumnInfo& Field::Info() const {
+  m_owner->checkField(*this);
+  return m_owner->m_columns[static_cast<std::size_t>(m_index)];
+}
+
+const std::string& Field::FieldName() const { return Info().fieldName; }
+
+const std::string& Field::DisplayLabel() const { return Info().fieldName; }
+
+const FieldValue& Field::Value() const {
+  m_owner->checkField(*this);
+  return m_owner->m_currentValues[static_cast<std::size_t>(m_index)];
+}
+
+std::string Field::AsString() const { return grid::AsString(Value(), Info(), m_owner->m_formats); }
+
+std::string Field::DisplayText() const { return grid::DisplayText(Value(), Info(), m_owner->m_formats); }
+
+}  // namespace grid

@@ -1,0 +1,400 @@
+#include "grid/ResultSet.h"
+
+#include <algorithm>
+#include <climits>
+#include <stdexcept>
+
+#include "dbaccess/BusyCursor.h"
+#include "dbaccess/DalError.h"
+#include "dbaccess/DatabaseConnection.h"
+#include "dbaccess/StatementBatch.h"
+#include "dbaccess/TextUtil.h"
+#include "dbaccess/TransactionState.h"
+#include "grid/CountStatement.h"
+#include "grid/UpdateTable.h"
+#include "grid/ValueConversion.h"
+#include "grid/ValueText.h"
+
+namespace grid {
+namespace {
+
+constexpr int kNoResultSetCode = 308;
+constexpr const char* kNoResultSetText =
+    "Cannot open / define command, which does not return result sets. Hint: use Execute / ExecSQL method for "
+    "non-SELECT commands";
+
+dbaccess::DalError dataSetError(const std::string& text) {
+  return dbaccess::DalError(ResultSet::ErrorKind, std::string(ResultSet::ComponentName) + ": " + text, 0);
+}
+
+// Whether two descriptions give the same fields (names, kinds, visibility).
+bool sameFields(const std::vector<ColumnInfo>& a, const std::vector<ColumnInfo>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const ColumnInfo& x, const ColumnInfo& y) {
+    return x.fieldName == y.fieldName && x.kind == y.kind && x.hidden == y.hidden;
+  });
+}
+
+}  // namespace
+
+ResultSet::ResultSet(dbaccess::DatabaseConnection& connection)
+    : m_connection(connection), m_command(connection), m_formats(RegionalFormats::FromSystem()) {
+  m_closeToken = connection.addCloseListener([this] { Close(); });
+  m_cursorToken = connection.transactionState().AddCursorCloser([this] { closeCursor(); });
+}
+
+ResultSet::~ResultSet() {
+  m_observers.clear();
+  m_connection.removeCloseListener(m_closeToken);
+  m_connection.transactionState().RemoveCursorCloser(m_cursorToken);
+  release();
+}
+
+template <class F>
+void ResultSet::notify(F f) noexcept {
+  const auto observers = m_observers;
+  for (ResultSetObserver* o : observers) {
+    try {
+      f(*o);
+    } catch (...) {
+      // A view that fails to follow must not stop the result set.
+    }
+  }
+}
+
+void ResultSet::AddObserver(ResultSetObserver* observer) { m_observers.push_back(observer); }
+
+void ResultSet::RemoveObserver(ResultSetObserver* observer) noexcept { std::erase(m_observers, observer); }
+
+void ResultSet::throwClosed() const { throw dataSetError("Cannot perform this operation on a closed dataset"); }
+
+void ResultSet::requireActive() const {
+  if (!m_active) throwClosed();
+}
+
+void ResultSet::checkField(const Field& f) const {
+  if (!m_active || f.m_owner != this || f.m_generation != m_generation) throwClosed();
+}
+
+void ResultSet::SetSQL(const std::string& sql) {
+  Close();
+  m_sql = sql;
+  try {
+    m_command.SetText(sql);
+  } catch (const dbaccess::DalError&) {
+    // Open raises the error again. Until then the text has no parameters.
+    m_command.SetText("");
+  }
+}
+
+// Runs the statements of the text until one returns columns (the first
+// step of that one has been made) and takes it as the result.
+void ResultSet::openStatement() {
+  m_command.SetText(m_sql);
+  bool row = false;
+  bool found = false;
+  for (bool any = m_command.Prepare(); any; any = m_command.PrepareNext()) {
+    row = m_command.Execute();
+    if (m_command.ColumnCount() > 0) {
+      found = true;
+      break;
+    }
+  }
+  if (!found) {
+    m_command.Reset();
+    throw dbaccess::DalError::layer(dbaccess::kTagEngine, kNoResultSetCode, kNoResultSetText);
+  }
+  startResult(row);
+}
+
+// Describes the statement at hand and fetches its first rowset.
+void ResultSet::startResult(bool rowAtHand) {
+  sqlite3_stmt* st = m_command.Statement();
+  std::vector<ColumnInfo> columns = DescribeColumns(m_connection.rawHandle(), st, rowAtHand);
+  if (!sameFields(columns, m_columns)) ++m_generation;
+  m_columns = std::move(columns);
+  const char* sql = sqlite3_sql(st);
+  m_updateTable = SettleUpdateTable(sql ? sql : "", m_columns);
+  m_active = true;
+  m_atEnd = !rowAtHand;
+  m_count.reset();
+  if (rowAtHand) appendRowAtHand();
+  fetch(RowsetSize - m_rows.Count());
+}
+
+void ResultSet::Open() {
+  if (m_active) return;
+  dbaccess::BusyCursor busy;
+  notify([](ResultSetObserver& o) { o.ResultSetAboutToReset(); });
+  m_inReset = true;
+  try {
+    openStatement();
+  } catch (...) {
+    release();
+    m_inReset = false;
+    notify([](ResultSetObserver& o) { o.ResultSetReset(); });
+    throw;
+  }
+  setCurrent(m_rows.Count() > 0 ? 1 : 0);
+  m_eof = m_current == 0;
+  m_inReset = false;
+  notify([](ResultSetObserver& o) { o.ResultSetReset(); });
+}
+
+void ResultSet::release() noexcept {
+  m_command.Reset();
+  m_rows.Clear();
+  m_columns.clear();
+  m_updateTable.clear();
+  m_active = false;
+  m_atEnd = true;
+  m_eof = true;
+  m_current = 0;
+  m_count.reset();
+  m_currentValues.clear();
+  m_cachedRow = -1;
+  ++m_generation;
+}
+
+void ResultSet::Close() noexcept {
+  if (!m_active) return;
+  notify([](ResultSetObserver& o) { o.ResultSetAboutToReset(); });
+  release();
+  notify([](ResultSetObserver& o) { o.ResultSetReset(); });
+}
+
+// A rollback is coming: the statement must stop reading. The rows fetched
+// so far stay, and are then all the rows there are.
+void ResultSet::closeCursor() noexcept {
+  if (!m_active || m_atEnd) return;
+  sqlite3_reset(m_command.Statement());
+  m_atEnd = true;
+}
+
+void ResultSet::appendRowAtHand() {
+  sqlite3_stmt* st = m_command.Statement();
+  m_scratchRow.clear();
+  for (std::size_t i = 0; i < m_columns.size(); ++i)
+    m_scratchRow.push_back(ReadValue(st, static_cast<int>(i), m_columns[i].kind));
+  m_rows.Append(m_scratchRow);
+}
+
+// Fetches up to limit more rows; returns how many came.
+int ResultSet::fetch(int limit) {
+  const int before = m_rows.Count();
+  auto report = [&] {
+    const int added = m_rows.Count() - before;
+    if (added > 0 && !m_inReset) notify([&](ResultSetObserver& o) { o.RowsFetched(before, added); });
+    return added;
+  };
+  try {
+    while (!m_atEnd && m_rows.Count() - before < limit) {
+      if (m_command.Fetch()) appendRowAtHand();
+      else m_atEnd = true;
+    }
+  } catch (...) {
+    // A failed step has reset the statement; stepping it again would start
+    // it over. What was fetched stays.
+    m_atEnd = true;
+    report();
+    throw;
+  }
+  return report();
+}
+
+void ResultSet::fetchUntil(int rows) {
+  if (rows > m_rows.Count()) fetch(rows - m_rows.Count());
+}
+
+void ResultSet::fetchAll() { fetch(INT_MAX); }
+
+int ResultSet::FetchMore() {
+  if (!m_active || m_atEnd) return 0;
+  dbaccess::BusyCursor busy;
+  return fetch(RowsetSize);
+}
+
+std::int64_t ResultSet::RecordCount() {
+  if (!m_active) return 0;
+  if (!m_atEnd && !m_count) m_count = countRows();
+  return m_atEnd ? m_rows.Count() : *m_count;
+}
+
+std::int64_t ResultSet::countRows() {
+  dbaccess::BusyCursor busy;
+  const char* text = sqlite3_sql(m_command.Statement());
+  const bool single = m_command.StatementIndex() == 0 && !m_command.HasMore();
+  if (const auto sql = single && text ? CountStatement(text) : std::nullopt) {
+    try {
+      dbaccess::StatementBatch batch;
+      batch.Reset(m_connection.handle(), *sql);
+      if (batch.PrepareNext(m_command.Params()) && batch.Execute(m_command.Params()))
+        return sqlite3_column_int64(batch.Current(), 0);
+    } catch (const dbaccess::DalError&) {
+      // The counting form fails where the statement itself runs: count the
+      // rows by fetching them.
+    }
+  }
+  fetchAll();
+  return m_rows.Count();
+}
+
+void ResultSet::setCurrent(int recNo) {
+  const int previous = m_current;
+  m_current = recNo;
+  if (recNo > 0) m_rows.Read(recNo - 1, FieldCount(), m_currentValues);
+  else m_currentValues.assign(m_columns.size(), FieldValue{});
+  if (!m_inReset && previous != recNo)
+    notify([&](ResultSetObserver& o) { o.CurrentRowChanged(previous, recNo); });
+}
+
+void ResultSet::First() {
+  requireActive();
+  setCurrent(m_rows.Count() > 0 ? 1 : 0);
+  m_eof = m_rows.Count() == 0;
+}
+
+void ResultSet::Next() {
+  requireActive();
+  if (m_current >= m_rows.Count() && !m_atEnd) {
+    dbaccess::BusyCursor busy;
+    fetch(RowsetSize);
+  }
+  if (m_current < m_rows.Count()) {
+    setCurrent(m_current + 1);
+    m_eof = false;
+  } else {
+    m_eof = true;
+  }
+}
+
+void ResultSet::Last() {
+  requireActive();
+  dbaccess::BusyCursor busy;
+  fetchAll();
+  setCurrent(m_rows.Count());
+  m_eof = m_rows.Count() == 0;
+}
+
+void ResultSet::MoveTo(int recNo) {
+  requireActive();
+  if (recNo > m_rows.Count() && !m_atEnd) {
+    dbaccess::BusyCursor busy;
+    fetchUntil(recNo);
+  }
+  setCurrent(m_rows.Count() == 0 ? 0 : std::clamp(recNo, 1, m_rows.Count()));
+  m_eof = m_rows.Count() == 0;
+}
+
+std::vector<int> ResultSet::keyColumns() const {
+  std::vector<int> keys;
+  for (std::size_t i = 0; i < m_columns.size(); ++i)
+    if (m_columns[i].inKey) keys.push_back(static_cast<int>(i));
+  return keys;
+}
+
+void ResultSet::Refresh() {
+  requireActive();
+  dbaccess::BusyCursor busy;
+  const int recNo = m_current;
+  const std::vector<int> keys = keyColumns();
+  std::vector<FieldValue> keyValues;
+  if (recNo > 0)
+    for (int k : keys) keyValues.push_back(m_currentValues[static_cast<std::size_t>(k)]);
+
+  notify([](ResultSetObserver& o) { o.ResultSetAboutToReset(); });
+  m_inReset = true;
+  try {
+    refreshStatement(recNo, keys, keyValues);
+  } catch (...) {
+    release();
+    m_inReset = false;
+    notify([](ResultSetObserver& o) { o.ResultSetReset(); });
+    throw;
+  }
+  m_inReset = false;
+  notify([](ResultSetObserver& o) { o.ResultSetReset(); });
+}
+
+// Runs the open statement again (only that one: statements of the text
+// before it are not repeated) and finds the row to stand on.
+void ResultSet::refreshStatement(int recNo, const std::vector<int>& keys, const std::vector<FieldValue>& keyValues) {
+  m_rows.Clear();
+  m_cachedRow = -1;
+  m_current = 0;
+  const std::uint64_t generation = m_generation;
+  // The engine prepares the statement anew when the schema has changed,
+  // so the columns are described again.
+  startResult(m_command.Execute());
+  const bool sameColumns = generation == m_generation;
+
+  int target = 0;
+  if (sameColumns && !keyValues.empty()) {
+    std::vector<FieldValue> row;
+    for (int r = 0; target == 0; ++r) {
+      if (r >= m_rows.Count()) {
+        if (m_atEnd) break;
+        fetch(RowsetSize);
+        if (r >= m_rows.Count()) break;
+      }
+      m_rows.Read(r, FieldCount(), row);
+      bool match = true;
+      for (std::size_t i = 0; i < keys.size() && match; ++i)
+        match = row[static_cast<std::size_t>(keys[i])] == keyValues[i];
+      if (match) target = r + 1;
+    }
+  }
+  if (target == 0) {
+    fetchUntil(recNo);
+    target = std::min(std::max(recNo, 1), m_rows.Count());
+  }
+  setCurrent(target);
+  m_eof = target == 0;
+}
+
+std::vector<Field> ResultSet::Fields() const {
+  std::vector<Field> fields;
+  if (!m_active) return fields;
+  for (int i = 0; i < FieldCount(); ++i) fields.push_back(Field(*this, i, m_generation));
+  return fields;
+}
+
+Field ResultSet::FieldAt(int index) const {
+  requireActive();
+  if (index < 0 || index >= FieldCount()) throw std::out_of_range("ResultSet::FieldAt: no field " + std::to_string(index));
+  return Field(*this, index, m_generation);
+}
+
+std::optional<Field> ResultSet::FindField(std::string_view name) const {
+  if (!m_active) return std::nullopt;
+  for (int i = 0; i < FieldCount(); ++i)
+    if (dbaccess::equalsNoCase(m_columns[static_cast<std::size_t>(i)].fieldName, name))
+      return Field(*this, i, m_generation);
+  return std::nullopt;
+}
+
+Field ResultSet::FieldByName(std::string_view name) const {
+  if (auto f = FindField(name)) return *f;
+  throw dataSetError("Field '" + std::string(name) + "' not found");
+}
+
+const std::vector<FieldValue>& ResultSet::RowValues(int row) const {
+  requireActive();
+  if (row != m_cachedRow) {
+    m_cachedRow = -1;
+    m_rows.Read(row, FieldCount(), m_cachedValues);
+    m_cachedRow = row;
+  }
+  return m_cachedValues;
+}
+
+std::string ResultSet::DisplayTextAt(int row, int field) const {
+  return DisplayText(RowValues(row).at(static_cast<std::size_t>(field)), m_columns.at(static_cast<std::size_t>(field)),
+                     m_formats);
+}
+
+std::string ResultSet::AsStringAt(int row, int field) const {
+  return AsString(RowValues(row).at(static_cast<std::size_t>(field)), m_columns.at(static_cast<std::size_t>(field)),
+                  m_formats);
+}
+
+}  // namespace grid

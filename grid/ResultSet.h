@@ -1,0 +1,179 @@
+// The one query data set of the window: an SQL text with parameters, opened
+// on the DatabaseConnection, whose columns become typed fields and whose
+// rows are fetched RowsetSize at a time and kept compactly.
+//
+// States: closed (until Open, after Close, a new SQL text, a failed Open or
+// Refresh, or when the connection closes) and open, with a current row
+// (none when the result is empty).
+//
+// Opening runs the text's statements in order until one returns columns;
+// the result is that statement. When none does, every statement has run
+// and the open fails with 308. Rows are fetched on demand: Open fetches
+// the first RowsetSize; moving past the fetched rows, or a view asking for
+// more, fetches the next RowsetSize; Last fetches the rest. RecordCount is
+// the total the statement yields, counted by the engine where the
+// statement allows (CountStatement.h) and by fetching every row otherwise;
+// once all rows are fetched, their number is the count.
+//
+// Every call blocks until the engine is done, showing the busy cursor.
+// Errors are the layer's DalError; the result set's own messages carry the
+// component name: "Query1: Cannot perform this operation on a closed
+// dataset", "Query1: Field 'x' not found".
+//
+// The connection must outlive the result set; observers must remove
+// themselves before they go.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbaccess/CommandParams.h"
+#include "dbaccess/SqlCommand.h"
+#include "grid/ColumnInfo.h"
+#include "grid/Field.h"
+#include "grid/FieldValue.h"
+#include "grid/RegionalFormats.h"
+#include "grid/ResultSetObserver.h"
+#include "grid/RowStore.h"
+
+namespace dbaccess {
+class DatabaseConnection;
+}
+
+namespace grid {
+
+class ResultSet {
+public:
+  // Rows fetched from the engine per fetch step.
+  static constexpr int RowsetSize = 50;
+  // The name in the result set's own error messages.
+  static constexpr const char* ComponentName = "Query1";
+  // The kind name of those errors.
+  static constexpr const char* ErrorKind = "EDataSetError";
+
+  explicit ResultSet(dbaccess::DatabaseConnection& connection);
+  ~ResultSet();
+  ResultSet(const ResultSet&) = delete;
+  ResultSet& operator=(const ResultSet&) = delete;
+
+  // --- statement ---
+  // Closes the result set and sets the text; a new text rebuilds Params
+  // from its parameter markers. A text the preprocessor rejects (321, 327)
+  // is kept, and its error raised by Open.
+  void SetSQL(const std::string& sql);
+  const std::string& SQL() const noexcept { return m_sql; }
+  dbaccess::CommandParams& Params() noexcept { return m_command.Params(); }
+
+  // --- open, close, refresh ---
+  // Nothing when open. Opens the connection when closed.
+  void Open();
+  void Close() noexcept;
+  bool Active() const noexcept { return m_active; }
+  // Runs the statement again and drops the fetched rows; the current row
+  // becomes the row with the remembered key values or, failing that, the
+  // row with the same number (the last row when the result is shorter).
+  // On failure the result set is closed.
+  void Refresh();
+
+  // --- moving ---
+  void First();
+  // To the next row, fetching when needed; on the last row it stays and
+  // sets Eof.
+  void Next();
+  // Fetches every remaining row and moves to the last.
+  void Last();
+  // To row recNo (1-based), fetching up to it; the last row when there are
+  // fewer.
+  void MoveTo(int recNo);
+  // The current row, 1-based; 0 when the result is empty or closed.
+  int RecNo() const noexcept { return m_current; }
+  // True after Next on the last row, and for an empty or closed result.
+  bool Eof() const noexcept { return m_eof; }
+
+  // --- rows ---
+  // The number of rows the statement yields; 0 when closed.
+  std::int64_t RecordCount();
+  int FetchedCount() const noexcept { return m_rows.Count(); }
+  bool AllFetched() const noexcept { return !m_active || m_atEnd; }
+  // Fetches the next RowsetSize rows; returns how many came.
+  int FetchMore();
+
+  // --- fields ---
+  int FieldCount() const noexcept { return static_cast<int>(m_columns.size()); }
+  // The fields in result order (hidden ones included; see Field::Visible).
+  std::vector<Field> Fields() const;
+  Field FieldAt(int index) const;
+  // The field of that name, compared without regard to letter case.
+  Field FieldByName(std::string_view name) const;
+  // Nothing when no field has the name.
+  std::optional<Field> FindField(std::string_view name) const;
+  const std::vector<ColumnInfo>& Columns() const noexcept { return m_columns; }
+  // The table that edits are written to (UpdateTable.h); empty when none.
+  const std::string& UpdateTable() const noexcept { return m_updateTable; }
+
+  // --- values of any fetched row, for views (row 0-based) ---
+  const std::vector<FieldValue>& RowValues(int row) const;
+  std::string DisplayTextAt(int row, int field) const;
+  std::string AsStringAt(int row, int field) const;
+
+  // --- settings ---
+  const RegionalFormats& Formats() const noexcept { return m_formats; }
+  void SetFormats(RegionalFormats formats) { m_formats = std::move(formats); }
+
+  void AddObserver(ResultSetObserver* observer);
+  void RemoveObserver(ResultSetObserver* observer) noexcept;
+
+  // Memory held by the fetched rows.
+  std::size_t RowBytesHeld() const noexcept { return m_rows.BytesHeld(); }
+
+private:
+  friend class Field;
+
+  [[noreturn]] void throwClosed() const;
+  void requireActive() const;
+  void checkField(const Field& f) const;
+
+  void openStatement();
+  void startResult(bool rowAtHand);
+  void appendRowAtHand();
+  int fetch(int limit);
+  void fetchUntil(int rows);
+  void fetchAll();
+  std::int64_t countRows();
+  void closeCursor() noexcept;
+  void release() noexcept;
+  void setCurrent(int recNo);
+  std::vector<int> keyColumns() const;
+  void refreshStatement(int recNo, const std::vector<int>& keys, const std::vector<FieldValue>& keyValues);
+
+  template <class F>
+  void notify(F f) noexcept;
+
+  dbaccess::DatabaseConnection& m_connection;
+  dbaccess::SqlCommand m_command;
+  int m_closeToken = 0;
+  int m_cursorToken = 0;
+  std::string m_sql;
+  RegionalFormats m_formats;
+
+  bool m_active = false;
+  bool m_atEnd = true;  // no more rows to fetch
+  bool m_eof = true;
+  bool m_inReset = false;  // fetches inside Open/Refresh are not reported
+  int m_current = 0;
+  std::uint64_t m_generation = 0;  // bumps whenever the fields are replaced
+  std::vector<ColumnInfo> m_columns;
+  std::string m_updateTable;
+  RowStore m_rows;
+  std::optional<std::int64_t> m_count;
+  std::vector<FieldValue> m_scratchRow;
+  std::vector<FieldValue> m_currentValues;
+  mutable int m_cachedRow = -1;
+  mutable std::vector<FieldValue> m_cachedValues;
+  std::vector<ResultSetObserver*> m_observers;
+};
+
+}  // namespace grid

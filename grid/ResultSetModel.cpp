@@ -1,0 +1,131 @@
+#include "grid/ResultSetModel.h"
+
+#include <algorithm>
+
+#include "grid/ValueText.h"
+
+namespace grid {
+
+ResultSetModel::ResultSetModel(ResultSet& resultSet, QObject* parent)
+    : QAbstractTableModel(parent), m_resultSet(resultSet) {
+  takeColumns();
+  m_resultSet.AddObserver(this);
+}
+
+ResultSetModel::~ResultSetModel() { m_resultSet.RemoveObserver(this); }
+
+void ResultSetModel::takeColumns() {
+  m_fields.clear();
+  const auto& columns = m_resultSet.Columns();
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    if (!columns[i].hidden) m_fields.push_back(static_cast<int>(i));
+  m_rows = m_resultSet.FetchedCount();
+  m_current = m_resultSet.RecNo() - 1;
+}
+
+int ResultSetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
+
+int ResultSetModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(m_fields.size());
+}
+
+int ResultSetModel::fieldIndex(int column) const noexcept {
+  return column >= 0 && column < static_cast<int>(m_fields.size()) ? m_fields[static_cast<std::size_t>(column)] : -1;
+}
+
+int ResultSetModel::columnOfField(int field) const noexcept {
+  const auto it = std::find(m_fields.begin(), m_fields.end(), field);
+  return it == m_fields.end() ? -1 : static_cast<int>(it - m_fields.begin());
+}
+
+QVariant ResultSetModel::data(const QModelIndex& index, int role) const {
+  if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+  const int field = fieldIndex(index.column());
+  try {
+    switch (role) {
+      case Qt::DisplayRole:
+        return QString::fromStdString(m_resultSet.DisplayTextAt(index.row(), field));
+      case Qt::TextAlignmentRole: {
+        const bool numeric = IsNumericKind(m_resultSet.Columns().at(static_cast<std::size_t>(field)).kind);
+        return QVariant::fromValue(Qt::Alignment((numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+      }
+      case FieldIndexRole:
+        return field;
+      default:
+        return {};
+    }
+  } catch (...) {
+    return {};
+  }
+}
+
+QVariant ResultSetModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation == Qt::Vertical) {
+    if (role != Qt::DisplayRole || section < 0 || section >= m_rows) return {};
+    return section == m_current ? kCurrentRowIndicator : QString();
+  }
+  const int field = fieldIndex(section);
+  if (field < 0) return {};
+  const ColumnInfo& column = m_resultSet.Columns()[static_cast<std::size_t>(field)];
+  switch (role) {
+    case Qt::DisplayRole: return QString::fromStdString(column.fieldName);
+    case DisplayWidthRole: return DisplayWidth(column);
+    case FieldIndexRole: return field;
+    default: return {};
+  }
+}
+
+Qt::ItemFlags ResultSetModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+// Not while the model announces a change: rows inserted from a slot of that
+// announcement would reach the views before the change has ended.
+bool ResultSetModel::canFetchMore(const QModelIndex& parent) const {
+  return !parent.isValid() && !m_announcing && !m_resultSet.AllFetched();
+}
+
+void ResultSetModel::fetchMore(const QModelIndex& parent) {
+  if (!canFetchMore(parent)) return;
+  try {
+    m_resultSet.FetchMore();
+  } catch (...) {
+    emit errorRaised(std::current_exception());
+  }
+}
+
+void ResultSetModel::setCurrentRow(int row) { m_resultSet.MoveTo(row + 1); }
+
+int ResultSetModel::InitialColumnWidth(int displayChars, int zeroWidth, int titleWidth) noexcept {
+  return std::max(displayChars * zeroWidth + 4, titleWidth + 4);
+}
+
+void ResultSetModel::ResultSetAboutToReset() {
+  m_announcing = true;
+  beginResetModel();
+}
+
+void ResultSetModel::ResultSetReset() {
+  takeColumns();
+  endResetModel();
+  m_announcing = false;
+  emit currentRowChanged(m_current);
+}
+
+void ResultSetModel::RowsFetched(int first, int count) {
+  m_announcing = true;
+  beginInsertRows(QModelIndex(), first, first + count - 1);
+  m_rows = first + count;
+  endInsertRows();
+  m_announcing = false;
+}
+
+void ResultSetModel::CurrentRowChanged(int previous, int current) {
+  m_current = current - 1;
+  for (int row : {previous - 1, current - 1})
+    if (row >= 0 && row < m_rows) emit headerDataChanged(Qt::Vertical, row, row);
+  emit currentRowChanged(m_current);
+}
+
+}  // namespace grid

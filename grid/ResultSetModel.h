@@ -1,0 +1,89 @@
+// The grid's view of the ResultSet: a read-only table model with one column
+// per field that is not hidden, in result order, and one row per fetched
+// row. The view asks for more rows as it scrolls (canFetchMore/fetchMore),
+// RowsetSize at a time; rows the result set fetches on its own (Next, Last,
+// RecordCount) appear as they come.
+//
+//   horizontal header  DisplayRole: the field's DisplayLabel
+//                      DisplayWidthRole: the initial width in characters
+//                      (use InitialColumnWidth for pixels)
+//   vertical header    DisplayRole: the row indicator (kCurrentRowIndicator
+//                      on the result set's current row, else empty)
+//   cells              DisplayRole: the value's DisplayText
+//                      TextAlignmentRole: numeric kinds right, others left
+//                      FieldIndexRole: the field's index in the result set
+//
+// The model follows the result set through ResultSetObserver; the result
+// set must outlive it. Nothing here raises into Qt: an error of fetching
+// while the view scrolls is handed to errorRaised.
+#pragma once
+
+#include <exception>
+#include <vector>
+
+#include <QAbstractTableModel>
+
+#include "grid/ResultSet.h"
+#include "grid/ResultSetObserver.h"
+
+namespace grid {
+
+class ResultSetModel : public QAbstractTableModel, private ResultSetObserver {
+  Q_OBJECT
+
+public:
+  enum Role {
+    DisplayWidthRole = Qt::UserRole + 1,
+    FieldIndexRole,
+  };
+  // The row indicator of the current row.
+  static inline const QString kCurrentRowIndicator = QStringLiteral("\u25B6");
+
+  explicit ResultSetModel(ResultSet& resultSet, QObject* parent = nullptr);
+  ~ResultSetModel() override;
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool canFetchMore(const QModelIndex& parent) const override;
+  void fetchMore(const QModelIndex& parent) override;
+
+  ResultSet& resultSet() const noexcept { return m_resultSet; }
+  // The result set's field shown in a model column, or -1.
+  int fieldIndex(int column) const noexcept;
+  // The model column that shows a field, or -1 (hidden fields have none).
+  int columnOfField(int field) const noexcept;
+  // The result set's current row as a model row (0-based), or -1.
+  int currentRow() const noexcept { return m_current; }
+  // Makes model row `row` the result set's current row (a click or a key
+  // in the view). Raises what the result set raises.
+  void setCurrentRow(int row);
+
+  // The initial width of a column in pixels: its display width in
+  // characters times the width of "0" in the grid's font, plus 4, and never
+  // less than the title's width plus 4.
+  static int InitialColumnWidth(int displayChars, int zeroWidth, int titleWidth) noexcept;
+
+signals:
+  // The result set's current row moved (model row, -1 for none).
+  void currentRowChanged(int row);
+  // Fetching more rows for the view failed; the error is the result set's.
+  void errorRaised(std::exception_ptr error);
+
+private:
+  void ResultSetAboutToReset() override;
+  void ResultSetReset() override;
+  void RowsFetched(int first, int count) override;
+  void CurrentRowChanged(int previous, int current) override;
+  void takeColumns();
+
+  ResultSet& m_resultSet;
+  std::vector<int> m_fields;  // field index per model column
+  int m_rows = 0;
+  int m_current = -1;
+  bool m_announcing = false;  // between the begin and end of a change
+};
+
+}  // namespace grid

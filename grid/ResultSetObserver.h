@@ -1,0 +1,29 @@
+// What a view of a ResultSet hears about its changes. Calls come on the
+// thread that uses the ResultSet, synchronously, from inside the operation
+// that makes the change.
+#pragma once
+
+namespace grid {
+
+class ResultSetObserver {
+public:
+  virtual ~ResultSetObserver() = default;
+
+  // Around Open, Close and Refresh: the columns, the rows and the current
+  // row may all change in between; nothing may be read from the ResultSet
+  // after AboutToReset until Reset.
+  virtual void ResultSetAboutToReset() {}
+  virtual void ResultSetReset() {}
+  // Rows first .. first + count - 1 (0-based) were fetched and appended.
+  virtual void RowsFetched(int first, int count) {
+    (void)first;
+    (void)count;
+  }
+  // The current row moved (1-based row numbers; 0 when there is none).
+  virtual void CurrentRowChanged(int previous, int current) {
+    (void)previous;
+    (void)current;
+  }
+};
+
+}  // namespace grid

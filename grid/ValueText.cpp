@@ -1,0 +1,184 @@
+#include "grid/ValueText.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cctype>
+
+#include <QDate>
+#include <QTime>
+
+namespace grid {
+namespace {
+
+void appendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Bytes as text of the Windows "ANSI" code page 1252, one character per
+// byte; the five bytes the code page leaves undefined keep their value.
+std::string fromAnsi(const Bytes& bytes) {
+  static constexpr char16_t kHigh[32] = {
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  std::string out;
+  out.reserve(bytes.size());
+  for (unsigned char b : bytes) appendUtf8(out, b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : b);
+  return out;
+}
+
+// Bytes taken pairwise as UTF-16 code units, low byte first; an odd last
+// byte is a unit of its own, and a surrogate without its partner becomes
+// U+FFFD.
+std::string fromUtf16Pairs(const Bytes& bytes) {
+  std::string out;
+  const std::size_t n = bytes.size();
+  auto unit = [&](std::size_t i) -> char16_t {
+    return static_cast<char16_t>(bytes[i] | (i + 1 < n ? bytes[i + 1] << 8 : 0));
+  };
+  for (std::size_t i = 0; i < n; i += 2) {
+    const char16_t u = unit(i);
+    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < n) {
+      const char16_t low = unit(i + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        appendUtf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (low - 0xDC00));
+        i += 2;
+        continue;
+      }
+    }
+    appendUtf8(out, u >= 0xD800 && u <= 0xDFFF ? char32_t{0xFFFD} : u);
+  }
+  return out;
+}
+
+std::string withSeparator(std::string text, std::string_view separator) {
+  const auto dot = text.find('.');
+  if (dot != std::string::npos) text.replace(dot, 1, separator);
+  return text;
+}
+
+std::string descriptor(const char* name, bool isNull) {
+  std::string d = std::string("(") + name + ")";
+  if (!isNull)
+    for (char& c : d) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return d;
+}
+
+const char* descriptorName(const ColumnInfo& column) {
+  switch (column.kind) {
+    case ColumnKind::dtMemo: return "Memo";
+    case ColumnKind::dtWideMemo: return "WideMemo";
+    case ColumnKind::dtBlob: return "Blob";
+    case ColumnKind::dtXML: return "xml";
+    case ColumnKind::dtByteString: return column.fixedLength ? "Bytes" : "VarBytes";
+    default: return nullptr;
+  }
+}
+
+std::string dateTimeText(const DateTime& v, ColumnKind kind, const RegionalFormats& f) {
+  const QString date = v.HasDate() ? f.locale.toString(QDate::fromJulianDay(v.day), f.shortDateFormat) : QString();
+  const QString time = f.locale.toString(QTime::fromMSecsSinceStartOfDay(v.msec), f.longTimeFormat);
+  if (kind == ColumnKind::dtDate) return date.toStdString();
+  if (kind == ColumnKind::dtTime || !v.HasDate()) return time.toStdString();
+  if (v.msec == 0) return date.toStdString();
+  return (date + u' ' + time).toStdString();
+}
+
+// The text both forms share; for the kinds whose two texts differ, the
+// AsString form.
+std::string plainText(const FieldValue& value, const ColumnInfo& column, const RegionalFormats& f) {
+  const std::string sep = f.decimalSeparator.toStdString();
+  struct Visitor {
+    const ColumnInfo& column;
+    const RegionalFormats& f;
+    const std::string& sep;
+    std::string operator()(std::monostate) const { return {}; }
+    std::string operator()(bool b) const { return b ? "True" : "False"; }
+    std::string operator()(std::int64_t i) const { return std::to_string(i); }
+    std::string operator()(double d) const { return FormatGeneral(d, 15, sep); }
+    std::string operator()(const Currency& c) const {
+      return FormatGeneral(static_cast<double>(c.scaled) / 10000.0, 15, sep);
+    }
+    std::string operator()(const Decimal& d) const { return d.overflow ? kBcdOverflow : withSeparator(d.text, sep); }
+    std::string operator()(const DateTime& v) const { return dateTimeText(v, column.kind, f); }
+    std::string operator()(const std::string& s) const { return s; }
+    std::string operator()(const Bytes& b) const {
+      return column.kind == ColumnKind::dtByteString ? fromUtf16Pairs(b) : fromAnsi(b);
+    }
+  };
+  return std::visit(Visitor{column, f, sep}, value);
+}
+
+}  // namespace
+
+std::string FormatGeneral(double value, int digits, std::string_view decimalSeparator) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+  if (value == 0) return "0";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*E", digits - 1, value);
+  // buf: [-]d.dddE[+-]xx
+  const std::string_view s(buf);
+  const bool negative = s[0] == '-';
+  const auto e = s.find('E');
+  const int exponent = std::atoi(buf + e + 1);
+  std::string mantissa;
+  for (char c : s.substr(negative ? 1 : 0, e - (negative ? 1 : 0)))
+    if (c != '.') mantissa += c;
+  while (mantissa.size() > 1 && mantissa.back() == '0') mantissa.pop_back();
+
+  std::string out = negative ? "-" : "";
+  const int len = static_cast<int>(mantissa.size());
+  if (exponent >= -4 && exponent < digits) {
+    if (exponent < 0) {
+      out += "0";
+      out += decimalSeparator;
+      out.append(static_cast<std::size_t>(-exponent - 1), '0');
+      out += mantissa;
+    } else if (len <= exponent + 1) {
+      out += mantissa;
+      out.append(static_cast<std::size_t>(exponent + 1 - len), '0');
+    } else {
+      out += mantissa.substr(0, static_cast<std::size_t>(exponent + 1));
+      out += decimalSeparator;
+      out += mantissa.substr(static_cast<std::size_t>(exponent + 1));
+    }
+    return out;
+  }
+  out += mantissa[0];
+  if (len > 1) {
+    out += decimalSeparator;
+    out += mantissa.substr(1);
+  }
+  return out + "E" + std::to_string(exponent);
+}
+
+std::string DisplayText(const FieldValue& value, const ColumnInfo& column, const RegionalFormats& formats) {
+  if (const char* name = descriptorName(column)) return descriptor(name, IsNull(value));
+  if (const auto* d = std::get_if<double>(&value))
+    return FormatGeneral(*d, column.kind == ColumnKind::dtSingle ? 7 : 15, formats.decimalSeparator.toStdString());
+  if (const auto* c = std::get_if<Currency>(&value))
+    return formats.locale.toCurrencyString(static_cast<double>(c->scaled) / 10000.0).toStdString();
+  return plainText(value, column, formats);
+}
+
+std::string AsString(const FieldValue& value, const ColumnInfo& column, const RegionalFormats& formats) {
+  return plainText(value, column, formats);
+}
+
+}  // namespace grid

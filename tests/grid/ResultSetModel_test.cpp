@@ -1,0 +1,116 @@
+// The grid's table model over the result set, checked by Qt's model tester
+// through opening, fetching, moving, refreshing and closing.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+#include <string>
+#include <vector>
+
+#include "grid/ResultSetModel.h"
+#include "support/GridFixture.h"
+
+using grid::ResultSetModel;
+using testsupport::GridDb;
+
+namespace {
+
+// Counts the model tester's complaints (it reports them as warnings).
+struct TesterWarnings {
+  static inline std::vector<std::string> seen;
+  QtMessageHandler previous;
+  TesterWarnings() : previous(qInstallMessageHandler(handler)) { seen.clear(); }
+  ~TesterWarnings() { qInstallMessageHandler(previous); }
+  static void handler(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type != QtDebugMsg && type != QtInfoMsg) seen.push_back(text.toStdString());
+  }
+};
+
+struct ModelDb : GridDb {
+  TesterWarnings warnings;
+  ResultSetModel model{rs};
+  QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Warning};
+};
+
+}  // namespace
+
+// The model tester itself fetches a rowset each time it runs its checks, so
+// counts are looked at without it.
+TEST(ResultSetModel, ShowsFetchedRowsAndVisibleFields) {
+  GridDb db;
+  ResultSetModel model(db.rs);
+  EXPECT_EQ(model.rowCount(), 0);
+  EXPECT_EQ(model.columnCount(), 0);
+  db.exec("CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, price DECIMAL(10,2), note VARCHAR(20))");
+  db.exec("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 120) "
+          "INSERT INTO t SELECT i, 'n' || i, i * 1.25, NULL FROM c");
+  db.open("SELECT rowid AS DAL__ROWID, * FROM t");
+
+  EXPECT_EQ(model.rowCount(), 50);
+  ASSERT_EQ(model.columnCount(), 4);  // the hidden column has none
+  EXPECT_EQ(model.fieldIndex(0), 1);
+  EXPECT_EQ(model.columnOfField(0), -1);
+  EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "name");
+  EXPECT_EQ(model.data(model.index(0, 1)).toString(), "(WIDEMEMO)");
+  EXPECT_EQ(model.data(model.index(1, 2)).toString(), "2,5");
+  EXPECT_EQ(model.data(model.index(0, 3)).toString(), "");
+
+  EXPECT_TRUE(model.canFetchMore({}));
+  model.fetchMore({});
+  EXPECT_EQ(model.rowCount(), 100);
+  db.rs.Last();  // the result set fetches on its own: the rows appear
+  EXPECT_EQ(model.rowCount(), 120);
+  EXPECT_FALSE(model.canFetchMore({}));
+  EXPECT_EQ(model.currentRow(), 119);
+  db.rs.Refresh();
+  EXPECT_EQ(model.currentRow(), 119);
+  EXPECT_EQ(model.rowCount(), 120);
+  db.conn.Close();
+  EXPECT_EQ(model.rowCount(), 0);
+  EXPECT_EQ(model.columnCount(), 0);
+}
+
+TEST(ResultSetModel, PassesTheModelTesterThroughEveryChange) {
+  ModelDb db;
+  db.numbers(180);
+  db.open("SELECT * FROM t");
+  db.model.fetchMore({});
+  db.rs.MoveTo(170);
+  db.rs.Refresh();
+  db.rs.RecordCount();
+  db.rs.SetSQL("PRAGMA table_info(t)");
+  db.rs.Open();
+  db.rs.Close();
+  db.open("SELECT * FROM t WHERE 0");
+  db.conn.Close();
+  EXPECT_EQ(TesterWarnings::seen, std::vector<std::string>{});
+}
+
+TEST(ResultSetModel, RowIndicatorAlignmentAndWidths) {
+  ModelDb db;
+  db.exec("CREATE TABLE t(id INTEGER, d DATE, s VARCHAR(40), m MONEY, x DECIMAL(12,3)); "
+          "INSERT INTO t VALUES(1, '2015-12-01', 'a', 1, 1), (2, NULL, NULL, NULL, NULL)");
+  db.open("SELECT * FROM t");
+  QSignalSpy moved(&db.model, &ResultSetModel::currentRowChanged);
+  EXPECT_EQ(db.model.headerData(0, Qt::Vertical).toString(), ResultSetModel::kCurrentRowIndicator);
+  EXPECT_EQ(db.model.headerData(1, Qt::Vertical).toString(), "");
+  db.model.setCurrentRow(1);
+  EXPECT_EQ(db.rs.RecNo(), 2);
+  EXPECT_EQ(db.model.headerData(1, Qt::Vertical).toString(), ResultSetModel::kCurrentRowIndicator);
+  EXPECT_EQ(db.model.headerData(0, Qt::Vertical).toString(), "");
+  db.rs.First();
+  ASSERT_EQ(moved.count(), 2);
+  EXPECT_EQ(moved.at(1).at(0).toInt(), 0);
+
+  const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter, left = Qt::AlignLeft | Qt::AlignVCenter;
+  const Qt::Alignment expected[] = {right, left, left, right, right};
+  const int widths[] = {10, 10, 40, 10, 13};
+  for (int c = 0; c < 5; ++c) {
+    EXPECT_EQ(db.model.data(db.model.index(0, c), Qt::TextAlignmentRole).value<Qt::Alignment>(), expected[c]) << c;
+    EXPECT_EQ(db.model.headerData(c, Qt::Horizontal, ResultSetModel::DisplayWidthRole).toInt(), widths[c]) << c;
+  }
+  EXPECT_EQ(ResultSetModel::InitialColumnWidth(10, 7, 20), 74);
+  EXPECT_EQ(ResultSetModel::InitialColumnWidth(2, 7, 80), 84);
+  EXPECT_EQ(TesterWarnings::seen, std::vector<std::string>{});
+}
