@@ -25,6 +25,8 @@ constexpr const char* kUsage =
     "  fields TABLE\n"
     "  report\n"
     "  exec SQL\n"
+    "  query SQL [--display]\n"
+    "  columns SQL\n"
     "  sweep\n";
 
 std::string envValue(const std::string& name) {

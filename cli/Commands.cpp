@@ -5,12 +5,14 @@ namespace cli {
 
 void addSchemaCommands(std::map<std::string, Command>& table);
 void addConnectionCommands(std::map<std::string, Command>& table);
+void addResultCommands(std::map<std::string, Command>& table);
 
 const std::map<std::string, Command>& Commands() {
   static const std::map<std::string, Command> table = [] {
     std::map<std::string, Command> t;
     addSchemaCommands(t);
     addConnectionCommands(t);
+    addResultCommands(t);
     return t;
   }();
   return table;
