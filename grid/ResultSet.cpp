@@ -121,23 +121,32 @@ void ResultSet::startResult(bool rowAtHand) {
   fetch(RowsetSize - m_rows.Count());
 }
 
-void ResultSet::Open() {
-  if (m_active) return;
-  dbaccess::BusyCursor busy;
+// Runs body between the observers' reset notices. When body fails, the
+// result set is closed and the error goes on.
+template <class Body>
+void ResultSet::resetWith(Body body) {
   notify([](ResultSetObserver& o) { o.ResultSetAboutToReset(); });
   m_inReset = true;
   try {
-    openStatement();
+    body();
   } catch (...) {
     release();
     m_inReset = false;
     notify([](ResultSetObserver& o) { o.ResultSetReset(); });
     throw;
   }
-  setCurrent(m_rows.Count() > 0 ? 1 : 0);
-  m_eof = m_current == 0;
   m_inReset = false;
   notify([](ResultSetObserver& o) { o.ResultSetReset(); });
+}
+
+void ResultSet::Open() {
+  if (m_active) return;
+  dbaccess::BusyCursor busy;
+  resetWith([this] {
+    openStatement();
+    setCurrent(m_rows.Count() > 0 ? 1 : 0);
+    m_eof = m_current == 0;
+  });
 }
 
 void ResultSet::release() noexcept {
@@ -301,18 +310,7 @@ void ResultSet::Refresh() {
   if (recNo > 0)
     for (int k : keys) keyValues.push_back(m_currentValues[static_cast<std::size_t>(k)]);
 
-  notify([](ResultSetObserver& o) { o.ResultSetAboutToReset(); });
-  m_inReset = true;
-  try {
-    refreshStatement(recNo, keys, keyValues);
-  } catch (...) {
-    release();
-    m_inReset = false;
-    notify([](ResultSetObserver& o) { o.ResultSetReset(); });
-    throw;
-  }
-  m_inReset = false;
-  notify([](ResultSetObserver& o) { o.ResultSetReset(); });
+  resetWith([&] { refreshStatement(recNo, keys, keyValues); });
 }
 
 // Runs the open statement again (only that one: statements of the text

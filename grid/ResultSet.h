@@ -151,6 +151,8 @@ private:
 
   template <class F>
   void notify(F f) noexcept;
+  template <class Body>
+  void resetWith(Body body);
 
   dbaccess::DatabaseConnection& m_connection;
   dbaccess::SqlCommand m_command;

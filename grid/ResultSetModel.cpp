@@ -65,7 +65,7 @@ QVariant ResultSetModel::headerData(int section, Qt::Orientation orientation, in
     return section == m_current ? kCurrentRowIndicator : QString();
   }
   const int field = fieldIndex(section);
-  if (field < 0) return {};
+  if (field < 0 || field >= m_resultSet.FieldCount()) return {};
   const ColumnInfo& column = m_resultSet.Columns()[static_cast<std::size_t>(field)];
   switch (role) {
     case Qt::DisplayRole: return QString::fromStdString(column.fieldName);
