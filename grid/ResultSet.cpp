@@ -43,6 +43,7 @@ ResultSet::ResultSet(dbaccess::DatabaseConnection& connection)
 }
 
 ResultSet::~ResultSet() {
+  notify([](ResultSetObserver& o) { o.ResultSetDestroyed(); });
   m_observers.clear();
   m_connection.removeCloseListener(m_closeToken);
   m_connection.transactionState().RemoveCursorCloser(m_cursorToken);

@@ -20,8 +20,8 @@
 // component name: "Query1: Cannot perform this operation on a closed
 // dataset", "Query1: Field 'x' not found".
 //
-// The connection must outlive the result set; observers must remove
-// themselves before they go.
+// The connection must outlive the result set. Observers must remove
+// themselves before they go; a result set that goes first tells them.
 #pragma once
 
 #include <cstdint>

@@ -7,20 +7,25 @@
 namespace grid {
 
 ResultSetModel::ResultSetModel(ResultSet& resultSet, QObject* parent)
-    : QAbstractTableModel(parent), m_resultSet(resultSet) {
+    : QAbstractTableModel(parent), m_resultSet(&resultSet) {
   takeColumns();
-  m_resultSet.AddObserver(this);
+  m_resultSet->AddObserver(this);
 }
 
-ResultSetModel::~ResultSetModel() { m_resultSet.RemoveObserver(this); }
+ResultSetModel::~ResultSetModel() {
+  if (m_resultSet) m_resultSet->RemoveObserver(this);
+}
 
 void ResultSetModel::takeColumns() {
   m_fields.clear();
-  const auto& columns = m_resultSet.Columns();
+  m_rows = 0;
+  m_current = -1;
+  if (!m_resultSet) return;
+  const auto& columns = m_resultSet->Columns();
   for (std::size_t i = 0; i < columns.size(); ++i)
     if (!columns[i].hidden) m_fields.push_back(static_cast<int>(i));
-  m_rows = m_resultSet.FetchedCount();
-  m_current = m_resultSet.RecNo() - 1;
+  m_rows = m_resultSet->FetchedCount();
+  m_current = m_resultSet->RecNo() - 1;
 }
 
 int ResultSetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
@@ -39,14 +44,15 @@ int ResultSetModel::columnOfField(int field) const noexcept {
 }
 
 QVariant ResultSetModel::data(const QModelIndex& index, int role) const {
-  if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+  if (!m_resultSet || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    return {};
   const int field = fieldIndex(index.column());
   try {
     switch (role) {
       case Qt::DisplayRole:
-        return QString::fromStdString(m_resultSet.DisplayTextAt(index.row(), field));
+        return QString::fromStdString(m_resultSet->DisplayTextAt(index.row(), field));
       case Qt::TextAlignmentRole: {
-        const bool numeric = IsNumericKind(m_resultSet.Columns().at(static_cast<std::size_t>(field)).kind);
+        const bool numeric = IsNumericKind(m_resultSet->Columns().at(static_cast<std::size_t>(field)).kind);
         return QVariant::fromValue(Qt::Alignment((numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
       }
       case FieldIndexRole:
@@ -65,8 +71,8 @@ QVariant ResultSetModel::headerData(int section, Qt::Orientation orientation, in
     return section == m_current ? kCurrentRowIndicator : QString();
   }
   const int field = fieldIndex(section);
-  if (field < 0 || field >= m_resultSet.FieldCount()) return {};
-  const ColumnInfo& column = m_resultSet.Columns()[static_cast<std::size_t>(field)];
+  if (!m_resultSet || field < 0 || field >= m_resultSet->FieldCount()) return {};
+  const ColumnInfo& column = m_resultSet->Columns()[static_cast<std::size_t>(field)];
   switch (role) {
     case Qt::DisplayRole: return QString::fromStdString(column.fieldName);
     case DisplayWidthRole: return DisplayWidth(column);
@@ -83,19 +89,21 @@ Qt::ItemFlags ResultSetModel::flags(const QModelIndex& index) const {
 // Not while the model announces a change: rows inserted from a slot of that
 // announcement would reach the views before the change has ended.
 bool ResultSetModel::canFetchMore(const QModelIndex& parent) const {
-  return !parent.isValid() && !m_announcing && !m_resultSet.AllFetched();
+  return !parent.isValid() && !m_announcing && m_resultSet && !m_resultSet->AllFetched();
 }
 
 void ResultSetModel::fetchMore(const QModelIndex& parent) {
   if (!canFetchMore(parent)) return;
   try {
-    m_resultSet.FetchMore();
+    m_resultSet->FetchMore();
   } catch (...) {
     emit errorRaised(std::current_exception());
   }
 }
 
-void ResultSetModel::setCurrentRow(int row) { m_resultSet.MoveTo(row + 1); }
+void ResultSetModel::setCurrentRow(int row) {
+  if (m_resultSet) m_resultSet->MoveTo(row + 1);
+}
 
 int ResultSetModel::InitialColumnWidth(int displayChars, int zeroWidth, int titleWidth) noexcept {
   return std::max(displayChars * zeroWidth + 4, titleWidth + 4);
@@ -126,6 +134,13 @@ void ResultSetModel::CurrentRowChanged(int previous, int current) {
   for (int row : {previous - 1, current - 1})
     if (row >= 0 && row < m_rows) emit headerDataChanged(Qt::Vertical, row, row);
   emit currentRowChanged(m_current);
+}
+
+void ResultSetModel::ResultSetDestroyed() {
+  beginResetModel();
+  m_resultSet = nullptr;
+  takeColumns();
+  endResetModel();
 }
 
 }  // namespace grid

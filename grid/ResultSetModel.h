@@ -13,9 +13,11 @@
 //                      TextAlignmentRole: numeric kinds right, others left
 //                      FieldIndexRole: the field's index in the result set
 //
-// The model follows the result set through ResultSetObserver; the result
-// set must outlive it. Nothing here raises into Qt: an error of fetching
-// while the view scrolls is handed to errorRaised.
+// The model follows the result set through ResultSetObserver. When the
+// result set is destroyed first (the model being a Qt child of the window
+// that owns both), the model empties and stays empty. Nothing here raises
+// into Qt: an error of fetching while the view scrolls is handed to
+// errorRaised.
 #pragma once
 
 #include <exception>
@@ -50,7 +52,8 @@ public:
   bool canFetchMore(const QModelIndex& parent) const override;
   void fetchMore(const QModelIndex& parent) override;
 
-  ResultSet& resultSet() const noexcept { return m_resultSet; }
+  // The result set shown; null once it has been destroyed.
+  ResultSet* resultSet() const noexcept { return m_resultSet; }
   // The result set's field shown in a model column, or -1.
   int fieldIndex(int column) const noexcept;
   // The model column that shows a field, or -1 (hidden fields have none).
@@ -58,7 +61,8 @@ public:
   // The result set's current row as a model row (0-based), or -1.
   int currentRow() const noexcept { return m_current; }
   // Makes model row `row` the result set's current row (a click or a key
-  // in the view). Raises what the result set raises.
+  // in the view). Raises what the result set raises; nothing once the
+  // result set is gone.
   void setCurrentRow(int row);
 
   // The initial width of a column in pixels: its display width in
@@ -77,9 +81,10 @@ private:
   void ResultSetReset() override;
   void RowsFetched(int first, int count) override;
   void CurrentRowChanged(int previous, int current) override;
+  void ResultSetDestroyed() override;
   void takeColumns();
 
-  ResultSet& m_resultSet;
+  ResultSet* m_resultSet;
   std::vector<int> m_fields;  // field index per model column
   int m_rows = 0;
   int m_current = -1;

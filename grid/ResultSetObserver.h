@@ -24,6 +24,8 @@ public:
     (void)previous;
     (void)current;
   }
+  // The result set is being destroyed; the observer must not use it again.
+  virtual void ResultSetDestroyed() {}
 };
 
 }  // namespace grid

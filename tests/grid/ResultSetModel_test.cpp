@@ -114,3 +114,22 @@ TEST(ResultSetModel, RowIndicatorAlignmentAndWidths) {
   EXPECT_EQ(ResultSetModel::InitialColumnWidth(2, 7, 80), 84);
   EXPECT_EQ(TesterWarnings::seen, std::vector<std::string>{});
 }
+
+TEST(ResultSetModel, EmptiesWhenTheResultSetGoesFirst) {
+  dbaccess::DatabaseConnection conn;
+  conn.params().Add("DriverID=SQLite");
+  conn.params().Add("Database=");
+  ResultSetModel* model = nullptr;
+  {
+    grid::ResultSet rs(conn);
+    model = new ResultSetModel(rs);
+    rs.SetSQL("SELECT 1 AS a");
+    rs.Open();
+    EXPECT_EQ(model->rowCount(), 1);
+  }
+  EXPECT_EQ(model->resultSet(), nullptr);
+  EXPECT_EQ(model->rowCount(), 0);
+  EXPECT_EQ(model->columnCount(), 0);
+  EXPECT_FALSE(model->canFetchMore({}));
+  delete model;
+}
