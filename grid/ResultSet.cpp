@@ -18,7 +18,6 @@
 namespace grid {
 namespace {
 
-constexpr int kNoResultSetCode = 308;
 constexpr const char* kNoResultSetText =
     "Cannot open / define command, which does not return result sets. Hint: use Execute / ExecSQL method for "
     "non-SELECT commands";
@@ -94,6 +93,7 @@ void ResultSet::openStatement() {
   bool row = false;
   bool found = false;
   for (bool any = m_command.Prepare(); any; any = m_command.PrepareNext()) {
+    ++m_statementsExecuted;
     row = m_command.Execute();
     if (m_command.ColumnCount() > 0) {
       found = true;
@@ -102,7 +102,7 @@ void ResultSet::openStatement() {
   }
   if (!found) {
     m_command.Reset();
-    throw dbaccess::DalError::layer(dbaccess::kTagEngine, kNoResultSetCode, kNoResultSetText);
+    throw dbaccess::DalError::layer(dbaccess::kTagEngine, NoResultSetCode, kNoResultSetText);
   }
   startResult(row);
 }
@@ -143,6 +143,7 @@ void ResultSet::resetWith(Body body) {
 void ResultSet::Open() {
   if (m_active) return;
   dbaccess::BusyCursor busy;
+  m_statementsExecuted = 0;
   resetWith([this] {
     openStatement();
     setCurrent(m_rows.Count() > 0 ? 1 : 0);

@@ -53,6 +53,9 @@ public:
   static constexpr const char* ComponentName = "Query1";
   // The kind name of those errors.
   static constexpr const char* ErrorKind = "EDataSetError";
+  // The code of the error Open raises when no statement of the text returns
+  // columns; every statement of the text has then been executed.
+  static constexpr int NoResultSetCode = 308;
 
   explicit ResultSet(dbaccess::DatabaseConnection& connection);
   ~ResultSet();
@@ -72,6 +75,12 @@ public:
   void Open();
   void Close() noexcept;
   bool Active() const noexcept { return m_active; }
+  // How many statements of the text the last Open executed, counting one
+  // whose execution failed: 0 when it failed before executing any (the text
+  // did not preprocess, the connection did not open, the first statement
+  // did not prepare). A caller that runs a text as a command after a failed
+  // Open reads it to avoid running statements a second time.
+  int StatementsExecuted() const noexcept { return m_statementsExecuted; }
   // Runs the statement again and drops the fetched rows; the current row
   // becomes the row with the remembered key values or, failing that, the
   // row with the same number (the last row when the result is shorter).
@@ -166,6 +175,7 @@ private:
   bool m_eof = true;
   bool m_inReset = false;  // fetches inside Open/Refresh are not reported
   int m_current = 0;
+  int m_statementsExecuted = 0;
   std::uint64_t m_generation = 0;  // bumps whenever the fields are replaced
   std::vector<ColumnInfo> m_columns;
   std::string m_updateTable;

@@ -58,6 +58,33 @@ TEST(ResultSet, OpensOnTheFirstStatementWithColumns) {
   }
 }
 
+TEST(ResultSet, CountsTheStatementsAnOpenExecuted) {
+  struct Case {
+    std::string sql;
+    int executed;
+  } cases[] = {
+      {"SELECT * FROM t", 1},
+      {"DELETE FROM t WHERE id = 1; SELECT * FROM t", 2},
+      {"DELETE FROM t", 1},                                   // 308 after running it
+      {"  -- only a comment\r\n", 0},                        // 308, nothing to run
+      {"SELECT * FROM nosuch", 0},                            // the first does not prepare
+      {"SELECT {fn NOSUCH(1)}", 0},                           // rejected before the engine
+      {"DELETE FROM t WHERE id = 1; SELECT * FROM nosuch", 1},  // the second does not prepare
+      {"UPDATE t SET id = id; INSERT INTO t(id) VALUES(2)", 2},  // the second fails as it runs
+  };
+  for (const Case& c : cases) {
+    GridDb db;
+    db.numbers(3);
+    db.rs.SetSQL(c.sql);
+    try {
+      db.rs.Open();
+    } catch (const dbaccess::DalError&) {
+    }
+    EXPECT_EQ(db.rs.StatementsExecuted(), c.executed) << c.sql;
+  }
+  EXPECT_EQ(grid::ResultSet::NoResultSetCode, 308);
+}
+
 TEST(ResultSet, FetchesRowsetSizeRowsAtATime) {
   GridDb db;
   db.numbers(120);
