@@ -29,6 +29,7 @@ constexpr int kClientHeight = 488;
 TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), m_dialogs(dialogs) {
   setObjectName(QStringLiteral("Form1"));
   buildLayout();
+  setUpGrid();
   buildMenus();
   buildPopupMenus();
   // The client area does not count the menu bar; a QMainWindow does.

@@ -1,10 +1,12 @@
 // TForm1, the program's one main window. It owns every control, the main
-// menu and both popup menus, the window-wide state of the open database and
-// the one DatabaseConnection. Each command is one handler, named after its
-// control and event (N14Click, Button8Click, ...); the handlers live in files
-// by concern (open_command.cpp, table_browser.cpp, sql_editor.cpp,
+// menu and both popup menus, the window-wide state of the open database,
+// the one DatabaseConnection, the one ResultSet bound to it and DataSource1,
+// the table model through which DBGrid1 shows the result set. Each command
+// is one handler, named after its control and event (N14Click,
+// Button8Click, ...); the handlers live in files by concern
+// (open_command.cpp, table_browser.cpp, sql_editor.cpp, record_search.cpp,
 // tool_commands.cpp), construction in main_window_layout.cpp and
-// main_window_menus.cpp.
+// main_window_menus.cpp, the grid's binding in result_grid.cpp.
 //
 // Every handler catches what its body raises and deals with it in the one
 // way its command asks for (ErrorStyle): nothing escapes into Qt's event
@@ -22,7 +24,9 @@
 #include <QMainWindow>
 #include <QString>
 
+#include "dbaccess/CommandParams.h"
 #include "dbaccess/DatabaseConnection.h"
+#include "grid/ResultSet.h"
 
 class QAction;
 class QComboBox;
@@ -37,6 +41,10 @@ class QPushButton;
 class QStatusBar;
 class QTabWidget;
 class QTableView;
+
+namespace grid {
+class ResultSetModel;
+}
 
 namespace app {
 
@@ -56,14 +64,17 @@ public:
   ~TForm1() override;
 
   dbaccess::DatabaseConnection& connection() noexcept { return m_connection; }
+  // The one query data set; what DBGrid1 shows.
+  grid::ResultSet& resultSet() noexcept { return m_resultSet; }
 
   // The text of the status bar's one panel.
   QString statusText() const;
   void setStatusText(const QString& text);
 
   // Reloads the table list with the tables and views of the open database
-  // and empties the field list. Errors go to the default error display.
-  void RefreshTableList();
+  // and empties the field list. Errors go to the default error display;
+  // returns whether the reload succeeded.
+  bool RefreshTableList();
 
   // --- window-wide state ---
   QString DatabasePath;
@@ -99,6 +110,7 @@ public:
   // "信息管理": the grid
   QGroupBox* GroupBox4 = nullptr;
   QTableView* DBGrid1 = nullptr;
+  grid::ResultSetModel* DataSource1 = nullptr;  // presents the result set to DBGrid1
 
   // "数据库信息"
   QGroupBox* GroupBox6 = nullptr;
@@ -219,6 +231,27 @@ private:
 
   // Replaces the text of MemoSQL (the SQL editor's templates and "↓").
   void setSqlText(const QString& text);
+  // Creates DataSource1 over the result set, sets up DBGrid1's look and
+  // the wiring between the two, and binds them.
+  void setUpGrid();
+  // DBGrid1 shows DataSource1, which presents the result set (bound to the
+  // connection for good). Nothing when the grid is bound already.
+  void bindGrid();
+  // Initial column widths of DBGrid1 for the result set's fields.
+  void setColumnWidths();
+  // Opens sql with values bound to its parameters in order as the result
+  // set, after checking that the engine accepts it: a statement that
+  // cannot be prepared fails before the result set closes, and the grid
+  // keeps what it showed. Then the status panel reads "共" and the count.
+  void openCheckedResult(const std::string& sql, const std::vector<dbaccess::ParamValue>& values,
+                         const std::vector<dbaccess::ParamType>& types);
+  // Opens the connection and the result set, and writes "共" and the
+  // result's row count into the status panel.
+  void openResult();
+  // The row key column of the table browser: the first item of the field
+  // list with its double quotes removed.
+  std::string rowKeyColumn() const;
+
   // The user's own synonyms, tables and views, with full names, into list.
   void listTables(std::vector<std::string>& list);
   // Empties the table list and fills it with names.
@@ -226,6 +259,8 @@ private:
 
   Dialogs& m_dialogs;
   dbaccess::DatabaseConnection m_connection;
+  // Declared after the connection, which must outlive it.
+  grid::ResultSet m_resultSet{m_connection};
   bool m_shownOnce = false;
 };
 

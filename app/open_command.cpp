@@ -92,9 +92,10 @@ void TForm1::openDatabase() {
     // Also when the password is empty: "Password=" alone.
     SecretLine password{"Password=" + DatabasePassword.toStdString()};
     m_connection.params().Add(password.text);
-    // The bindings of the result set, the data source and the grid are set
-    // here once the grid layer is in (ResultSet -> connection, DataSource1
-    // -> ResultSet, DBGrid1 -> DataSource1).
+    // The result set stays bound to this connection, which has just closed
+    // it with the old parameters (the grid is empty until a table is
+    // clicked); DataSource1 presents it, and DBGrid1 shows DataSource1.
+    bindGrid();
 
     // The report opens the connection (and keeps it open) without raising;
     // the listing then raises the open's error, if any.

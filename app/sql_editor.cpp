@@ -1,9 +1,17 @@
 // The SQL editor: the templates of the menu "SQL编辑器", "↓" and the double
 // click in Edit1, which put a text into MemoSQL, and "ExecSQL".
+//
+// "ExecSQL" opens the text as the result set first. Opening runs the text's
+// statements up to the first that returns rows, so a text without rows has
+// already run when the open fails; it must not run again. The rule that
+// keeps every statement to one execution per press lives in Button8Click.
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include "app/ErrorDisplay.h"
 #include "app/main_window.h"
+#include "dbaccess/BusyCursor.h"
+#include "dbaccess/DalError.h"
 
 namespace app {
 
@@ -30,8 +38,39 @@ void TForm1::Button9Click() { setSqlText(Edit1->text()); }
 
 void TForm1::Edit1DblClick() { setSqlText(Edit1->text()); }
 
-// Runs the text of MemoSQL; needs the result set, connected and doing
-// nothing until the grid layer is in.
-void TForm1::Button8Click() {}
+// A text that opens shows its rows and "共" with the count. Otherwise it is
+// treated as a command, and no open error is shown:
+// - the open failed with NoResultSetCode: every statement has run;
+// - the open failed after running some of the text (a later statement did
+//   not prepare, a statement failed as it ran, or the rows could not be
+//   counted): what ran stays run, and running the text again would repeat
+//   it;
+// - the open ran nothing: the text is executed once as a command, and an
+//   error of that is passed over.
+// Then the result set is closed, the table list reloaded and the status
+// panel reads "执行完毕."; when the reload fails, its error is shown and the
+// status panel keeps its text.
+void TForm1::Button8Click() {
+  const QString text = MemoSQL->toPlainText();
+  if (text.isEmpty()) {
+    ShowMessage(m_dialogs, this, QStringLiteral("SQL语句为空！"));
+    return;
+  }
+  dbaccess::BusyCursor busy;
+  const std::string sql = text.toStdString();
+  bool allRan = false;
+  try {
+    m_resultSet.SetSQL(sql);
+    openResult();
+    return;
+  } catch (const dbaccess::DalError& e) {
+    allRan = e.kindName() == dbaccess::kLayerKind && e.code() == grid::ResultSet::NoResultSetCode;
+  } catch (...) {
+  }
+  const bool someRan = m_resultSet.StatementsExecuted() > 0;
+  m_resultSet.Close();
+  if (!allRan && !someRan) runCommand(ErrorStyle::Silent, [&] { m_connection.ExecSQL(sql); });
+  if (RefreshTableList()) setStatusText(QStringLiteral("执行完毕."));
+}
 
 }  // namespace app

@@ -1,8 +1,18 @@
 // The table browser: the table list and its refresh, a click on a table,
-// the grid's popup (moves, delete the clicked row) and "删除当前所有记录".
+// a click in the grid, the grid's popup (moves, delete the clicked row) and
+// "删除当前所有记录".
 //
 // The table click runs under one guard that passes over every error; the
-// refresh lets its errors reach the default error display.
+// other commands let their errors reach the default error display.
+//
+// The first column of the field list is the row key of the grid's popup: a
+// click on a cell remembers the row's value of that column (CurrentRowKey),
+// and "删除选中信息" deletes the rows of the current table that hold it.
+// Table names go into SQL as the table list shows them (the listing writes
+// them as identifiers, quoted where needed), the key column through
+// QuoteIdentifier, the key as a bound value.
+#include <charconv>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,14 +20,30 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include "app/Dialogs.h"
 #include "app/main_window.h"
 #include "dbaccess/BusyCursor.h"
 #include "dbaccess/InfoReport.h"
+#include "dbaccess/NameEncoding.h"
 
 namespace app {
+namespace {
 
-void TForm1::RefreshTableList() {
-  runCommand(ErrorStyle::DefaultDisplay, [this] {
+// The text of a 32-bit signed integer in decimal, else an error that says
+// so: "'1.5' is not a valid integer value".
+std::int32_t TextToInt32(const std::string& text) {
+  std::int32_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end)
+    throw std::invalid_argument("'" + text + "' is not a valid integer value");
+  return value;
+}
+
+}  // namespace
+
+bool TForm1::RefreshTableList() {
+  return runCommand(ErrorStyle::DefaultDisplay, [this] {
     dbaccess::BusyCursor busy;
     std::vector<std::string> names;
     dbaccess::GetInfoReport(m_connection, names, dbaccess::kAllReportItems);
@@ -60,25 +86,55 @@ void TForm1::ListBox_TableNamesClick() {
     Edit1->clear();
     Edit1->setText(QStringLiteral("SELECT * FROM [") + CurrentTable + u']');
 
-    // Then, with the grid layer: the result set's statement becomes
-    // "Select * from " + table, it opens and the grid shows it, and the
-    // status panel reads "共" and the row count.
+    openCheckedResult("Select * from " + table.toStdString(), {}, {});
   });
 }
 
-// The handlers below need the result set and the grid; they are connected
-// and do nothing until the grid layer is in.
+std::string TForm1::rowKeyColumn() const {
+  if (ListBox_FieldNames->count() == 0) throw std::out_of_range("List index out of bounds (0)");
+  return ListBox_FieldNames->item(0)->text().remove(u'"').toStdString();
+}
 
-void TForm1::DBGrid1CellClick() {}
+// The grid has already made the clicked row the result set's current row.
+void TForm1::DBGrid1CellClick() {
+  runCommand(ErrorStyle::DefaultDisplay, [this] {
+    CurrentRowKey = TextToInt32(m_resultSet.FieldByName(rowKeyColumn()).AsString());
+  });
+}
 
-void TForm1::N1Click() {}
+void TForm1::N1Click() {
+  runCommand(ErrorStyle::DefaultDisplay, [this] { m_resultSet.First(); });
+}
 
-void TForm1::N2Click() {}
+void TForm1::N2Click() {
+  runCommand(ErrorStyle::DefaultDisplay, [this] { m_resultSet.Next(); });
+}
 
-void TForm1::N3Click() {}
+void TForm1::N3Click() {
+  runCommand(ErrorStyle::DefaultDisplay, [this] { m_resultSet.Last(); });
+}
 
-void TForm1::N4Click() {}
+// Every row whose key column holds CurrentRowKey goes; no confirmation.
+void TForm1::N4Click() {
+  runCommand(ErrorStyle::DefaultDisplay, [this] {
+    dbaccess::BusyCursor busy;
+    m_connection.ExecSQL("DELETE FROM " + CurrentTable.toStdString() + " WHERE " +
+                             dbaccess::QuoteIdentifier(rowKeyColumn()) + " = :RowKey",
+                         {dbaccess::ParamValue{std::int64_t{CurrentRowKey}}});
+    m_resultSet.Refresh();
+  });
+}
 
-void TForm1::N18Click() {}
+void TForm1::N18Click() {
+  if (CurrentTable.isEmpty()) return;
+  if (m_dialogs.messageBox(this, QStringLiteral("信息提示"), QStringLiteral("你确定要删除所有数据吗？"),
+                           MsgIcon::Question, MsgButtons::OkCancel) != MsgResult::Ok)
+    return;
+  runCommand(ErrorStyle::DefaultDisplay, [this] {
+    dbaccess::BusyCursor busy;
+    m_connection.ExecSQL("DELETE FROM " + CurrentTable.toStdString());
+    m_resultSet.Refresh();
+  });
+}
 
 }  // namespace app

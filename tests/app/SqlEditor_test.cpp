@@ -1,4 +1,6 @@
-// The SQL editor's templates, "↓" and the double click in Edit1.
+// The SQL editor's templates, "↓" and the double click in Edit1, and
+// "ExecSQL": rows into the grid, commands run exactly once per press, the
+// table list reloaded after a command, and the errors.
 #include <QAction>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -6,6 +8,7 @@
 #include <QTest>
 
 #include "WindowFixture.h"
+#include "app/ErrorDisplay.h"
 
 namespace {
 
@@ -40,6 +43,118 @@ TEST_F(SqlEditor, ArrowAndDoubleClickCopyEdit1) {
   form->Edit1->clear();
   form->Button9->click();
   EXPECT_EQ(form->MemoSQL->toPlainText(), "");
+}
+
+// "ExecSQL" on a file with a table t of three rows and a counter.
+class SqlRun : public apptest::WindowFixture {
+protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    openDb("run.db");
+  }
+  void openDb(const std::string& name) {
+    openFile(plainDb(name,
+                     "CREATE TABLE t(id INTEGER PRIMARY KEY, v TEXT);"
+                     "INSERT INTO t VALUES(1, 'a'), (2, 'b'), (3, 'c');"
+                     "CREATE TABLE counter(n INT); INSERT INTO counter VALUES(0);"));
+    form->setStatusText("before");
+  }
+};
+
+TEST_F(SqlRun, RowsFillTheGridAndCommandsReloadTheTableList) {
+  struct Case {
+    QString text;
+    QString status;
+    int gridRows;  // -1: the result set is closed
+    QStringList tables;
+  } cases[] = {
+      // A query leaves the table list as it was: "unlisted" stays unlisted.
+      {"SELECT * FROM t", "共3", 3, {"counter", "t"}},
+      {"select v from t where id > 1", "共2", 2, {"counter", "t"}},
+      {"DELETE FROM t WHERE id = 1; SELECT * FROM t", "共2", 2, {"counter", "t"}},
+      {"CREATE TABLE company(id INT)", "执行完毕.", -1, {"company", "counter", "t", "unlisted"}},
+      {"DROP TABLE counter", "执行完毕.", -1, {"t", "unlisted"}},
+      {"   ", "执行完毕.", -1, {"counter", "t", "unlisted"}},
+      {"SELEC 1", "执行完毕.", -1, {"counter", "t", "unlisted"}},
+      {"SELECT * FROM nosuch", "执行完毕.", -1, {"counter", "t", "unlisted"}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    openDb("case" + std::to_string(n++) + ".db");
+    form->connection().runOnce("CREATE TABLE unlisted(x)");
+    execSql(c.text);
+    EXPECT_EQ(form->statusText(), c.status) << c.text.toStdString();
+    EXPECT_EQ(form->resultSet().Active(), c.gridRows >= 0) << c.text.toStdString();
+    EXPECT_EQ(form->DBGrid1->model()->rowCount(), std::max(c.gridRows, 0)) << c.text.toStdString();
+    EXPECT_EQ(items(form->ListBox_TableNames), c.tables) << c.text.toStdString();
+  }
+  EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(SqlRun, EveryStatementRunsOncePerPress) {
+  for (int press = 1; press <= 2; ++press) {
+    execSql("INSERT INTO t(v) VALUES('new')");
+    EXPECT_EQ(scalar("SELECT count(*) FROM t"), std::to_string(3 + press));
+    execSql("UPDATE counter SET n = n + 1");
+    EXPECT_EQ(scalar("SELECT n FROM counter"), std::to_string(press));
+  }
+  // Batches that fail part way: what ran before the failure is not run
+  // again as a command.
+  const QString failingBatches[] = {
+      "UPDATE counter SET n = n + 1; INSERT INTO t(id) VALUES(1)",
+      "UPDATE counter SET n = n + 1; SELECT * FROM nosuch",
+      "UPDATE counter SET n = n + 1; INSERT INTO t(id) VALUES(1); SELECT * FROM t",
+      // Opens, and fails while counting its rows (the 70th cannot be made).
+      "UPDATE counter SET n = n + 1; WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c"
+      " WHERE i < 100) SELECT CASE WHEN i = 70 THEN abs(-9223372036854775807 - 1) ELSE i END FROM c",
+  };
+  int expected = 2;
+  for (const QString& text : failingBatches) {
+    execSql(text);
+    EXPECT_EQ(scalar("SELECT n FROM counter"), std::to_string(++expected)) << text.toStdString();
+    EXPECT_EQ(form->statusText(), "执行完毕.");
+    EXPECT_FALSE(form->resultSet().Active());
+  }
+  EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(SqlRun, DropsTheTableTheGridIsReading) {
+  form->connection().runOnce(
+      "WITH RECURSIVE c(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM c WHERE i < 120) "
+      "INSERT INTO t(id) SELECT i FROM c");
+  form->N19->trigger();
+  clickTable("t");
+  ASSERT_EQ(form->statusText(), "共120");
+  ASSERT_LT(form->DBGrid1->model()->rowCount(), 120);  // partly fetched
+
+  execSql("DROP TABLE t");
+  EXPECT_EQ(items(form->ListBox_TableNames), QStringList{"counter"});
+  EXPECT_EQ(form->statusText(), "执行完毕.");
+  EXPECT_EQ(form->DBGrid1->model()->rowCount(), 0);
+  EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(SqlRun, EmptyTextIsRefused) {
+  clickTable("t");
+  execSql("");
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0].text, "SQL语句为空！");
+  EXPECT_EQ(messages()[0].caption, app::ApplicationTitle());
+  EXPECT_EQ(messages()[0].icon, app::MsgIcon::None);
+  EXPECT_EQ(messages()[0].buttons, app::MsgButtons::Ok);
+  EXPECT_EQ(form->statusText(), "共3");
+  EXPECT_EQ(form->DBGrid1->model()->rowCount(), 3);
+}
+
+TEST_F(SqlRun, FailedReloadShowsItsErrorAndKeepsTheStatus) {
+  form->connection().SetConnectionString("DriverID=SQLite; Database=" +
+                                         dbaccess::QuoteConnectionValue(dir.file("none/x.db")));
+  execSql("CREATE TABLE x(a)");
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0].icon, app::MsgIcon::Error);
+  EXPECT_TRUE(messages()[0].text.startsWith("[DAL]")) << messages()[0].text.toStdString();
+  EXPECT_EQ(form->statusText(), "before");
+  EXPECT_EQ(items(form->ListBox_TableNames), (QStringList{"counter", "t"}));
 }
 
 }  // namespace

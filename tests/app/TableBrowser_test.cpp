@@ -1,6 +1,11 @@
 // The table list: RefreshTableList through its popup entry and the hidden
 // button, and a click on a table (field list, search box, CurrentTable,
-// Edit1), with their error handling.
+// Edit1, the grid and the row count), with their error handling; the grid's
+// cell click and popup (moves, delete the clicked row) and
+// "删除当前所有记录".
+#include <functional>
+
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -8,6 +13,7 @@
 
 #include "WindowFixture.h"
 #include "app/ErrorDisplay.h"
+#include "grid/ResultSetModel.h"
 
 namespace {
 
@@ -17,14 +23,9 @@ protected:
     WindowFixture::SetUp();
     openFile(plainDb("t.db",
                      "CREATE TABLE people(id INTEGER, \"full name\" TEXT, age INT);"
+                     "INSERT INTO people VALUES(1, 'Ann', 30), (2, 'Bob', NULL), (3, 'Cy', 41);"
                      "CREATE TABLE \"my table\"(k);"));
     ASSERT_EQ(items(form->ListBox_TableNames), (QStringList{"\"my table\"", "people"}));
-  }
-  // A mouse click on the row of the table list.
-  void clickTable(int row) {
-    QListWidget* list = form->ListBox_TableNames;
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(row)).center());
   }
 };
 
@@ -42,6 +43,14 @@ TEST_F(TableBrowser, ClickShowsFieldsAndFillsEdit1) {
   EXPECT_EQ(form->CurrentTable, "people");
   EXPECT_EQ(form->Edit1->text(), "SELECT * FROM [people]");
   EXPECT_TRUE(messages().empty());
+
+  // The rows, through "Select * from " and the name as listed.
+  EXPECT_EQ(form->resultSet().SQL(), "Select * from people");
+  EXPECT_EQ(form->statusText(), "共3");
+  EXPECT_EQ(gridTitles(), (QStringList{"id", "full name", "age"}));
+  EXPECT_EQ(gridRows(), (std::vector<QStringList>{{"1", "(WIDEMEMO)", "30"},
+                                                  {"2", "(WIDEMEMO)", ""},
+                                                  {"3", "(WIDEMEMO)", "41"}}));
 }
 
 TEST_F(TableBrowser, QuotedNameIsKeptAsListedInsideTheBrackets) {
@@ -49,6 +58,28 @@ TEST_F(TableBrowser, QuotedNameIsKeptAsListedInsideTheBrackets) {
   EXPECT_EQ(form->CurrentTable, "\"my table\"");
   EXPECT_EQ(form->Edit1->text(), "SELECT * FROM [\"my table\"]");
   EXPECT_EQ(items(form->ListBox_FieldNames), QStringList{"k"});
+  // The statement run uses the name as listed, without the brackets.
+  EXPECT_EQ(form->resultSet().SQL(), "Select * from \"my table\"");
+  EXPECT_TRUE(form->resultSet().Active());
+  EXPECT_EQ(form->statusText(), "共0");
+  EXPECT_EQ(gridTitles(), QStringList{"k"});
+}
+
+TEST_F(TableBrowser, ObjectThatCannotBeSelectedFromKeepsGridAndStatus) {
+  form->connection().runOnce("CREATE TABLE base(x)");
+  form->connection().runOnce("CREATE VIEW broken AS SELECT x FROM base");
+  form->N19->trigger();
+  clickTable("broken");  // its fields are listed while it works
+  clickTable("people");
+  form->connection().runOnce("DROP TABLE base");
+
+  clickTable("broken");
+  EXPECT_EQ(items(form->ListBox_FieldNames), QStringList{"x"});
+  EXPECT_EQ(form->CurrentTable, "broken");
+  EXPECT_EQ(form->Edit1->text(), "SELECT * FROM [broken]");
+  EXPECT_EQ(form->statusText(), "共3");
+  EXPECT_EQ(gridColumn0(), (QStringList{"1", "2", "3"}));
+  EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(TableBrowser, ClickWithoutSelectionOrDatabaseIsSilent) {
@@ -95,6 +126,170 @@ TEST_F(TableBrowser, RefreshWithoutUsableConnectionShowsTheDefaultErrorDisplay) 
   EXPECT_TRUE(messages()[0].text.startsWith("[DAL]")) << messages()[0].text.toStdString();
   EXPECT_EQ(items(form->ListBox_TableNames), (QStringList{"\"my table\"", "people"}));
   EXPECT_EQ(form->ListBox_FieldNames->count(), 3);
+}
+
+// The grid's row commands on a table of five numbered rows.
+class GridRows : public apptest::WindowFixture {
+protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    openFile(plainDb("rows.db",
+                     "CREATE TABLE items(id INTEGER PRIMARY KEY, name TEXT);"
+                     "INSERT INTO items VALUES(1, 'a'), (2, 'b'), (3, 'c'), (4, 'd'), (5, 'e');"
+                     "CREATE TABLE codes(code TEXT, n INT);"
+                     "INSERT INTO codes VALUES('abc', 1), ('3000000000', 2);"
+                     "CREATE TABLE odd(\"k OR 1=1 --\" INTEGER, v TEXT);"
+                     "INSERT INTO odd VALUES(1, 'x'), (2, 'y'), (3, 'z');"));
+    clickTable("items");
+    ASSERT_EQ(form->statusText(), "共5");
+  }
+  QString indicatorAt(int row) const {
+    return form->DBGrid1->model()->headerData(row, Qt::Vertical).toString();
+  }
+  const QString kClosed = "Query1: Cannot perform this operation on a closed dataset.";
+};
+
+TEST_F(GridRows, CellClickRemembersTheKeyAndMovesDoNot) {
+  clickCell(2, 1);
+  EXPECT_EQ(form->CurrentRowKey, 3);
+  EXPECT_EQ(form->resultSet().RecNo(), 3);
+  EXPECT_EQ(indicatorAt(2), grid::ResultSetModel::kCurrentRowIndicator);
+  EXPECT_EQ(indicatorAt(0), "");
+
+  struct Move {
+    QAction* app::TForm1::*entry;
+    int recNo;
+  } moves[] = {
+      {&app::TForm1::N1, 1}, {&app::TForm1::N2, 2}, {&app::TForm1::N3, 5}, {&app::TForm1::N2, 5},
+  };
+  for (const Move& m : moves) {
+    (form.get()->*m.entry)->trigger();
+    EXPECT_EQ(form->resultSet().RecNo(), m.recNo);
+    EXPECT_EQ(form->DBGrid1->currentIndex().row(), m.recNo - 1);
+    EXPECT_EQ(indicatorAt(m.recNo - 1), grid::ResultSetModel::kCurrentRowIndicator);
+  }
+  EXPECT_TRUE(form->resultSet().Eof());  // "next" on the last row stays there
+
+  // The keyboard moves the result set too, and leaves the key alone.
+  QTest::keyClick(form->DBGrid1, Qt::Key_Up);
+  EXPECT_EQ(form->resultSet().RecNo(), 4);
+  EXPECT_EQ(form->CurrentRowKey, 3);
+  EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(GridRows, CellClickErrorsGoToTheDefaultDisplayAndKeepTheKey) {
+  struct Case {
+    const char* what;
+    std::function<void()> before;
+    int row;
+    QString message;
+  } cases[] = {
+      {"text in the first column", [&] { clickTable("codes"); }, 0, "'abc' is not a valid integer value."},
+      {"beyond 32 bits", [&] { clickTable("codes"); }, 1, "'3000000000' is not a valid integer value."},
+      {"no field of that name", [&] { execSql("SELECT 7 AS other"); }, 0, "Query1: Field 'id' not found."},
+      {"empty field list", [&] { form->N19->trigger(); }, 0, "List index out of bounds (0)"},
+  };
+  for (const Case& c : cases) {
+    clickTable("items");
+    c.before();
+    form->CurrentRowKey = 42;
+    dialogs.calls.clear();
+    clickCell(c.row, 0);
+    ASSERT_EQ(messages().size(), 1u) << c.what;
+    EXPECT_EQ(messages()[0].text, c.message) << c.what;
+    EXPECT_EQ(messages()[0].icon, app::MsgIcon::Error) << c.what;
+    EXPECT_EQ(form->CurrentRowKey, 42) << c.what;
+  }
+}
+
+TEST_F(GridRows, MovesOnAClosedResultSetShowTheError) {
+  execSql("CREATE TABLE later(x)");  // a command: the result set is closed
+  ASSERT_FALSE(form->resultSet().Active());
+  for (QAction* entry : {form->N1, form->N2, form->N3}) {
+    dialogs.calls.clear();
+    entry->trigger();
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].text, kClosed);
+  }
+}
+
+TEST_F(GridRows, DeleteClickedRowDeletesByTheBoundKeyAndRefreshes) {
+  clickCell(2, 0);
+  form->N4->trigger();
+  EXPECT_EQ(gridColumn0(), (QStringList{"1", "2", "4", "5"}));
+  EXPECT_EQ(scalar("SELECT group_concat(id) FROM items"), "1,2,4,5");
+
+  // The key column is written as an identifier: spliced as it is listed,
+  // this name would make the condition true for every row.
+  clickTable("odd");
+  clickCell(1, 1);
+  ASSERT_EQ(form->CurrentRowKey, 2);
+  form->N4->trigger();
+  EXPECT_EQ(gridColumn0(), (QStringList{"1", "3"}));
+  EXPECT_EQ(scalar("SELECT count(*) FROM odd"), "2");
+  EXPECT_TRUE(messages().empty());  // no confirmation, no error
+}
+
+TEST_F(GridRows, DeleteClickedRowErrors) {
+  // The delete fails: the result set is not refreshed.
+  clickCell(1, 0);
+  form->connection().runOnce("DROP TABLE items");
+  form->N4->trigger();
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_TRUE(messages()[0].text.contains("no such table: items")) << messages()[0].text.toStdString();
+  EXPECT_EQ(gridColumn0(), (QStringList{"1", "2", "3", "4", "5"}));
+
+  // The delete runs, the refresh of a closed result set fails (opening the
+  // file again closed it, and kept the field list and the key).
+  clickTable("odd");
+  clickCell(0, 0);
+  openFile(dir.file("rows.db"));
+  ASSERT_FALSE(form->resultSet().Active());
+  dialogs.calls.clear();
+  form->N4->trigger();
+  EXPECT_EQ(scalar("SELECT count(*) FROM odd"), "2");
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0].text, kClosed);
+}
+
+TEST_F(GridRows, DeleteAllAsksFirst) {
+  struct Case {
+    app::MsgResult answer;
+    std::string rowsLeft;
+    int gridRows;
+  } cases[] = {{app::MsgResult::Cancel, "5", 5}, {app::MsgResult::Ok, "0", 0}};
+  for (const Case& c : cases) {
+    dialogs.calls.clear();
+    dialogs.answerMessage(c.answer);
+    form->N18->trigger();
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].caption, "信息提示");
+    EXPECT_EQ(messages()[0].text, "你确定要删除所有数据吗？");
+    EXPECT_EQ(messages()[0].icon, app::MsgIcon::Question);
+    EXPECT_EQ(messages()[0].buttons, app::MsgButtons::OkCancel);
+    EXPECT_EQ(scalar("SELECT count(*) FROM items"), c.rowsLeft);
+    EXPECT_EQ(form->DBGrid1->model()->rowCount(), c.gridRows);
+  }
+  EXPECT_TRUE(form->resultSet().Active());
+  EXPECT_EQ(scalar("SELECT count(*) FROM codes"), "2");
+}
+
+TEST_F(GridRows, DeleteAllWithoutATableDoesNothing) {
+  form.reset();
+  form = std::make_unique<app::TForm1>(dialogs);
+  dialogs.calls.clear();
+  form->N18->trigger();
+  EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_F(GridRows, DeleteAllAfterOpeningAnotherFileUsesTheTableLastClicked) {
+  openFile(plainDb("other.db", "CREATE TABLE items(id INTEGER); INSERT INTO items VALUES(7), (8);"));
+  dialogs.calls.clear();
+  form->N18->trigger();
+  EXPECT_EQ(scalar("SELECT count(*) FROM items"), "0");
+  // The new file's open closed the result set: its refresh fails.
+  ASSERT_EQ(messages().size(), 2u);
+  EXPECT_EQ(messages()[1].text, kClosed);
 }
 
 }  // namespace

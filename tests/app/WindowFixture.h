@@ -3,11 +3,17 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include <QAbstractItemModel>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStringList>
+#include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +22,11 @@
 #include "dbaccess/ConnectionString.h"
 #include "dbaccess/DatabaseConnection.h"
 #include "support/RawDb.h"
+#include "support/Scalar.h"
 #include "support/TempDir.h"
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace apptest {
 
@@ -58,6 +68,59 @@ protected:
     for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
     return out;
   }
+
+  // A mouse click on the row of the table list.
+  void clickTable(int row) {
+    QListWidget* list = form->ListBox_TableNames;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(row)).center());
+  }
+  // A mouse click on the table list's item named name.
+  void clickTable(const QString& name) {
+    const QList<QListWidgetItem*> found = form->ListBox_TableNames->findItems(name, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << name.toStdString();
+    clickTable(form->ListBox_TableNames->row(found[0]));
+  }
+  // A mouse click on a cell of the grid, scrolled into view first.
+  void clickCell(int row, int column) {
+    QTableView* grid = form->DBGrid1;
+    const QModelIndex index = grid->model()->index(row, column);
+    grid->scrollTo(index);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+  }
+  // Puts text into the SQL editor and presses "ExecSQL".
+  void execSql(const QString& text) {
+    form->MemoSQL->setPlainText(text);
+    form->Button8->click();
+  }
+
+  // The grid's column titles and its rows as shown.
+  QStringList gridTitles() const {
+    const QAbstractItemModel* model = form->DBGrid1->model();
+    QStringList out;
+    for (int c = 0; c < model->columnCount(); ++c) out << model->headerData(c, Qt::Horizontal).toString();
+    return out;
+  }
+  std::vector<QStringList> gridRows() const {
+    const QAbstractItemModel* model = form->DBGrid1->model();
+    std::vector<QStringList> out;
+    for (int r = 0; r < model->rowCount(); ++r) {
+      QStringList row;
+      for (int c = 0; c < model->columnCount(); ++c) row << model->index(r, c).data().toString();
+      out.push_back(row);
+    }
+    return out;
+  }
+  // The grid's first column, row by row.
+  QStringList gridColumn0() const {
+    QStringList out;
+    for (const QStringList& row : gridRows()) out << row.value(0);
+    return out;
+  }
+
+  // A value read through the window's own connection (the file is opened
+  // exclusively).
+  std::string scalar(const std::string& sql) { return testsupport::scalarOf(form->connection().handle(), sql); }
 
   std::vector<DialogCall> messages() const { return dialogs.callsOf(DialogCall::Message); }
   std::vector<DialogCall> prompts() const { return dialogs.callsOf(DialogCall::Prompt); }

@@ -1,0 +1,129 @@
+// DBGrid1 and the result set: the grid shows DataSource1, the table model
+// of the result set; its column widths, alignment and row indicator; the
+// wiring that keeps the grid's current row and the result set's current row
+// together; and the opening of a statement as the result set, shared by the
+// table click, the record search and the SQL editor.
+//
+// What must hold: the result set's current row is the grid's current row
+// (a click or a key in the grid moves the result set, a move of the result
+// set moves the grid), and no error of the result set escapes into Qt: a
+// failed move or a failed fetch while the grid scrolls goes to the default
+// error display.
+#include <algorithm>
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QTableView>
+
+#include "app/main_window.h"
+#include "dbaccess/SqlCommand.h"
+#include "grid/ResultSetModel.h"
+
+namespace app {
+namespace {
+
+// A text column declared without a length is 32,767 characters wide, and
+// one declared VARCHAR(4000) is not much better: no column starts wider than
+// this many characters (its title still fits; the user can widen it).
+constexpr int kMaxInitialColumnChars = 40;
+
+}  // namespace
+
+void TForm1::setUpGrid() {
+  DataSource1 = new grid::ResultSetModel(m_resultSet, this);
+  DataSource1->setObjectName(QStringLiteral("DataSource1"));
+
+  DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
+  DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+  DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  DBGrid1->setWordWrap(false);
+  DBGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  DBGrid1->horizontalHeader()->setHighlightSections(false);
+
+  // The row indicator column at the left edge: as wide as the indicator,
+  // whichever row it stands on. Rows are one line of the grid's font high.
+  const QFontMetrics metrics = DBGrid1->fontMetrics();
+  QHeaderView* rows = DBGrid1->verticalHeader();
+  rows->setFixedWidth(metrics.horizontalAdvance(grid::ResultSetModel::kCurrentRowIndicator) + 8);
+  rows->setDefaultAlignment(Qt::AlignCenter);
+  rows->setHighlightSections(false);
+  rows->setSectionResizeMode(QHeaderView::Fixed);
+  rows->setMinimumSectionSize(metrics.height() + 2);
+  rows->setDefaultSectionSize(metrics.height() + 4);
+
+  // The result set's current row moved (First, Next, Last, Open, Refresh):
+  // the grid follows, keeping its column.
+  connect(DataSource1, &grid::ResultSetModel::currentRowChanged, this, [this](int row) {
+    QItemSelectionModel* selection = DBGrid1->selectionModel();
+    if (!selection || DBGrid1->model() != DataSource1) return;
+    if (row < 0) {
+      selection->clearCurrentIndex();
+      return;
+    }
+    const QModelIndex current = DBGrid1->currentIndex();
+    const int column = current.isValid() ? current.column() : 0;
+    DBGrid1->setCurrentIndex(DataSource1->index(row, column));
+  });
+  // Fetching more rows failed while the grid scrolled. The box waits until
+  // the view has finished what it was doing.
+  connect(DataSource1, &grid::ResultSetModel::errorRaised, this, [this](std::exception_ptr error) {
+    QMetaObject::invokeMethod(
+        this, [this, error] { handleError(ErrorStyle::DefaultDisplay, error); }, Qt::QueuedConnection);
+  });
+
+  bindGrid();
+}
+
+void TForm1::bindGrid() {
+  if (DBGrid1->model() == DataSource1) return;
+  DBGrid1->setModel(DataSource1);
+  // A new statement or a refresh brings its columns; connected after the
+  // grid's own headers, which lay out their sections anew first.
+  connect(DataSource1, &QAbstractItemModel::modelReset, this, &TForm1::setColumnWidths,
+          Qt::UniqueConnection);
+  // A click or a key in the grid makes its row the result set's current
+  // row, before the click handler reads the row's fields.
+  connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) {
+            if (!current.isValid() || current.row() == DataSource1->currentRow()) return;
+            runCommand(ErrorStyle::DefaultDisplay, [&] { DataSource1->setCurrentRow(current.row()); });
+          });
+  setColumnWidths();
+}
+
+void TForm1::setColumnWidths() {
+  const int zeroWidth = DBGrid1->fontMetrics().horizontalAdvance(u'0');
+  const QFontMetrics titles = DBGrid1->horizontalHeader()->fontMetrics();
+  for (int column = 0; column < DataSource1->columnCount(); ++column) {
+    const int chars = DataSource1->headerData(column, Qt::Horizontal, grid::ResultSetModel::DisplayWidthRole).toInt();
+    const QString title = DataSource1->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    DBGrid1->setColumnWidth(column, grid::ResultSetModel::InitialColumnWidth(
+                                        std::clamp(chars, 0, kMaxInitialColumnChars), zeroWidth,
+                                        titles.horizontalAdvance(title)));
+  }
+}
+
+void TForm1::openResult() {
+  m_connection.Open();
+  m_resultSet.Open();
+  setStatusText(QStringLiteral("共") + QString::number(m_resultSet.RecordCount()));
+}
+
+void TForm1::openCheckedResult(const std::string& sql, const std::vector<dbaccess::ParamValue>& values,
+                               const std::vector<dbaccess::ParamType>& types) {
+  {
+    // Setting the result set's statement closes it and empties the grid; a
+    // statement the engine rejects (a table that is gone, a bad name) must
+    // fail before that. Preparing runs nothing.
+    dbaccess::SqlCommand check(m_connection);
+    check.SetText(sql);
+    check.Params().Assign(values, types);
+    check.Prepare();
+  }
+  m_resultSet.SetSQL(sql);
+  m_resultSet.Params().Assign(values, types);
+  openResult();
+}
+
+}  // namespace app
