@@ -85,9 +85,13 @@ private:
       ADD_FAILURE() << "unexpected " << what;
       return std::nullopt;
     }
-    std::optional<QString> r = std::move(queue.front());
+    // Moved out as a plain QString: GCC 12 warns, wrongly, that a moved
+    // std::optional<QString> may be uninitialised.
+    const bool answered = queue.front().has_value();
+    QString text = answered ? std::move(*queue.front()) : QString();
     queue.pop_front();
-    return r;
+    if (!answered) return std::nullopt;
+    return text;
   }
 
   std::deque<std::optional<QString>> m_files;
