@@ -57,6 +57,16 @@ static int CodecAttach(sqlite3 *db, int iDb, const void *zKey, int nKey){
     }
   }
   if( zKey==0 || nKey<=0 || !mbc_is_codec_file(f) ) goto attach_done;
+  /* A plain file whose pages are already in use (read by this connection, or
+  ** shared with another one through the shared cache) cannot take a key:
+  ** the cached pages were never decrypted, so nothing would fail, and pages
+  ** written from then on would be encrypted beside plain ones. */
+  if( mbc_stored_is_plain(f)
+   && (sqlite3PcachePagecount(sqlite3BtreePager(pBt)->pPCache)>0 || pBt->pBt->nRef>1) ){
+    sqlite3ErrorWithMsg(db, SQLITE_ERROR, "Cipher: DB is not encrypted");
+    rc = SQLITE_ERROR;
+    goto attach_done;
+  }
   ctx = mbc_attach(f, ps, zKey, nKey, 0, zErr, (int)sizeof(zErr));
   if( ctx==0 ){
     sqlite3ErrorWithMsg(db, SQLITE_ERROR, "Cipher: %s", zErr);
@@ -293,19 +303,48 @@ static int codecRewriteAllPages(Btree *pBt){
   return rc;
 }
 
+/*
+** Re-keys the main database; see sqlite3_rekey. Runs with an on-disk
+** rollback journal (or the WAL): a journal kept in memory, or none, would
+** hold images that a failed re-key puts back under the wrong key.
+*/
+static int codecRekey(sqlite3 *db, Btree *pBt, sqlite3_file *f, const void *zKey, int nKey);
+
 SQLITE_API int sqlite3_rekey(sqlite3 *db, const void *zKey, int nKey){
   sqlite3_file *f = 0;
   Btree *pBt;
-  void *ctx;
-  int rc;
-  char zErr[256];
+  Pager *pPager;
+  int eMode, rc;
 
   if( db==0 ) return SQLITE_ERROR;
   pBt = codecBtree(db, 0, &f);
   if( pBt==0 ) return SQLITE_OK;
   if( zKey==0 || nKey<0 ) nKey = 0;
-  ctx = mbc_context(f);
-  if( ctx==0 && nKey==0 ) return SQLITE_OK;  /* a plain file stays plain */
+  if( mbc_context(f)==0 && nKey==0 ) return SQLITE_OK;  /* a plain file stays plain */
+  /* The re-key commits its own transaction: it must not take over one the
+  ** connection has open, nor run beside statements in progress. */
+  if( !db->autoCommit || db->nVdbeActive>0 || sqlite3BtreeTxnState(pBt)!=SQLITE_TXN_NONE ){
+    sqlite3ErrorWithMsg(db, SQLITE_ERROR,
+        "Cipher: cannot change the DB password within a transaction");
+    return SQLITE_ERROR;
+  }
+  pPager = sqlite3BtreePager(pBt);
+  eMode = sqlite3PagerGetJournalMode(pPager);
+  if( eMode==PAGER_JOURNALMODE_MEMORY || eMode==PAGER_JOURNALMODE_OFF ){
+    sqlite3PagerSetJournalMode(pPager, PAGER_JOURNALMODE_DELETE);
+  }
+  rc = codecRekey(db, pBt, f, zKey, nKey);
+  if( eMode==PAGER_JOURNALMODE_MEMORY || eMode==PAGER_JOURNALMODE_OFF ){
+    sqlite3PagerSetJournalMode(pPager, eMode);
+  }
+  return rc;
+}
+
+static int codecRekey(sqlite3 *db, Btree *pBt, sqlite3_file *f, const void *zKey, int nKey){
+  void *ctx = mbc_context(f);
+  int rc;
+  char zErr[256];
+
   if( ctx==0 ){
     /* A plain file gets a key: a context with a fresh salt, whose read key
     ** stays empty while the pages are rewritten. */
@@ -326,6 +365,9 @@ SQLITE_API int sqlite3_rekey(sqlite3 *db, const void *zKey, int nKey){
   if( mbc_reserve(ctx, 1)!=mbc_reserve(ctx, 0) ){
     rc = ChangeReserve(db, mbc_reserve(ctx, 1));
     if( rc!=SQLITE_OK ){
+      if( sqlite3BtreeTxnState(pBt)!=SQLITE_TXN_NONE ){
+        sqlite3BtreeRollback(pBt, SQLITE_ABORT_ROLLBACK, 0);
+      }
       mbc_rekey_abort(ctx);
       sqlite3ErrorWithMsg(db, SQLITE_ERROR, "Cipher: failed to reserve an envelope space");
       return rc;

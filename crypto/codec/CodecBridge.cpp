@@ -41,12 +41,22 @@ int mbc_is_codec_file(sqlite3_file* f) { return crypto::codec::IsCodecMainFile(f
 
 void* mbc_context(sqlite3_file* f) { return crypto::codec::ContextOf(f); }
 
+int mbc_stored_is_plain(sqlite3_file* f) {
+  unsigned char head[16];
+  return crypto::codec::ReadStored(f, head, 16, 0) == SQLITE_OK &&
+         std::memcmp(head, "SQLite format 3", 16) == 0;
+}
+
 void* mbc_attach(sqlite3_file* f, int pageSize, const void* key, int n, int freshSalt,
                  char* zErr, int nErr) {
   try {
     auto* ctx = new CodecContext(pageSize);
     int rc = freshSalt ? SQLITE_ERROR : crypto::codec::ReadStored(f, ctx->Salt, 16, 0);
     if (rc != SQLITE_OK) sqlite3_randomness(16, ctx->Salt);
+    // The file still begins with the plain magic: either it is plain, or it
+    // was keyed in WAL mode and its salted page 1 so far lives in the WAL.
+    // The salt is then taken from the first page 1 read that carries one.
+    ctx->SaltUnsettled = rc == SQLITE_OK && std::memcmp(ctx->Salt, "SQLite format 3", 16) == 0;
     crypto::codec::SetSlotKey(ctx->ReadKey, key, n);
     crypto::codec::SetSlotKey(ctx->WriteKey, key, n);
     crypto::codec::SetContext(f, ctx);

@@ -126,6 +126,11 @@ bool CodecContext::TransformArea(KeySlot& slot, Direction dir, std::uint32_t pgn
 }
 
 bool CodecContext::DecryptPageWith(KeySlot& slot, std::uint8_t* data, std::uint32_t pgno) {
+  if (pgno == 1 && SaltUnsettled && std::memcmp(data, kHeaderMagic, sizeof kHeaderMagic) != 0) {
+    std::memcpy(Salt, data, 16);
+    SaltUnsettled = false;
+    ReadKey.NeedsInit = WriteKey.NeedsInit = true;
+  }
   PrepareSlots();
   if (slot.NeedsInit) PrepareSlot(slot);
   const int off = pgno == 1 ? 96 : 0;

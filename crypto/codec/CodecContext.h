@@ -57,6 +57,8 @@ public:
   int PageSize;
   const int SaltLength = 16;
   std::uint8_t Salt[16] = {};
+  // Salt holds the plain file magic read from the file, not a salt yet.
+  bool SaltUnsettled = false;
   std::vector<std::uint8_t> Buffer;  // BufferSize == Buffer.size()
   KeySlot ReadKey;
   KeySlot WriteKey;

@@ -28,6 +28,9 @@ int mbc_is_codec_file(struct sqlite3_file *f);
 /* The file's codec context, or NULL. */
 void *mbc_context(struct sqlite3_file *f);
 
+/* 1 when f has content and its stored bytes 0-15 are the plain file magic. */
+int mbc_stored_is_plain(struct sqlite3_file *f);
+
 /* Creates a context for f with the key (n > 0 bytes) in both slots and
 ** installs it, replacing any earlier one. The salt is read from bytes 0-15
 ** of the file, or drawn at random when freshSalt is set or the file has no
