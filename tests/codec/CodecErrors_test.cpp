@@ -6,6 +6,7 @@
 #include "dbaccess/DalError.h"
 #include "dbaccess/CodecStatus.h"
 #include "engine/Engine.h"
+#include "support/ErrorOf.h"
 #include "support/KeyedDb.h"
 #include "support/TempDir.h"
 
@@ -19,13 +20,7 @@ namespace {
 DalError openError(const std::string& path, const std::vector<std::string>& lines) {
   DatabaseConnection c;
   setUp(c, path, lines);
-  try {
-    rows(c, "SELECT count(*) FROM sqlite_master");
-  } catch (const DalError& e) {
-    return e;
-  }
-  ADD_FAILURE() << "opened without error";
-  return DalError("none", "", 0);
+  return errorOf([&] { rows(c, "SELECT count(*) FROM sqlite_master"); });
 }
 
 void makeDb(const std::string& path, const std::vector<std::string>& lines) {
