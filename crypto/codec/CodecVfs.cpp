@@ -257,15 +257,16 @@ int journalWrite(ShimFile* p, const void* buf, int amt, sqlite3_int64 off) {
 
 // ---- WAL ----
 
-// Recomputes the checksum of the frame at frameOff over its stored page,
-// chained from the previous frame (or the WAL header).
-int fixFrameChecksum(ShimFile* p, sqlite3_int64 frameOff, const std::uint8_t* page, int ps) {
-  std::uint8_t hdr[32], prev[8], frame[24];
-  int rc = rawRead(p->real, hdr, 32, 0);
+// Recomputes the checksum of the frame at frameOff over its first 8 header
+// bytes (frame, as on disk) and its stored page, chained from the previous
+// frame (or the WAL header).
+int fixFrameChecksum(ShimFile* p, sqlite3_int64 frameOff, const std::uint8_t* frame,
+                     const std::uint8_t* page, int ps) {
+  std::uint8_t magic[4], prev[8];
+  int rc = rawRead(p->real, magic, 4, 0);
   if (rc == SQLITE_OK) rc = rawRead(p->real, prev, 8, frameOff == 32 ? 24 : frameOff - (ps + 24) + 16);
-  if (rc == SQLITE_OK) rc = rawRead(p->real, frame, 24, frameOff);
   if (rc != SQLITE_OK) return rc;
-  const bool bigEndian = (get4(hdr) & 1) != 0;
+  const bool bigEndian = (get4(magic) & 1) != 0;
   std::uint32_t s1 = get4(prev), s2 = get4(prev + 4);
   auto word = [&](const std::uint8_t* w) {
     return bigEndian ? get4(w)
@@ -310,16 +311,16 @@ int walRead(ShimFile* p, void* buf, int amt, sqlite3_int64 off) {
 int walWrite(ShimFile* p, const void* buf, int amt, sqlite3_int64 off) {
   CodecContext* ctx = ownerContext(p);
   if (!ctx || !isWalPage(ctx, amt, off)) return rawWrite(p->real, buf, amt, off);
-  std::uint8_t pg[4];
-  int rc = rawRead(p->real, pg, 4, off - 24);
+  std::uint8_t frame[8];  // page number and commit size
+  int rc = rawRead(p->real, frame, 8, off - 24);
   if (rc != SQLITE_OK) return rc;
-  const std::uint32_t pgno = get4(pg);
+  const std::uint32_t pgno = get4(frame);
   const std::uint8_t* enc =
       ctx->PageHook(static_cast<std::uint8_t*>(const_cast<void*>(buf)), pgno, CodecContext::kPageWrite);
   if (!enc) return SQLITE_IOERR_WRITE;
   ctx->MarkWritten(pgno, ctx->WriteKey.HasKey());
   rc = rawWrite(p->real, enc, amt, off);
-  if (rc == SQLITE_OK) rc = fixFrameChecksum(p, off - 24, enc, amt);
+  if (rc == SQLITE_OK) rc = fixFrameChecksum(p, off - 24, frame, enc, amt);
   return rc;
 }
 
