@@ -6,7 +6,7 @@
 
 #include "app/QtDialogs.h"
 #include "app/VisualStyle.h"
-#include "app/main_window.h"
+#include "app/MainWindow.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);

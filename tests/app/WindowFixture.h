@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "ScriptedDialogs.h"
-#include "app/main_window.h"
+#include "app/MainWindow.h"
 #include "dbaccess/ConnectionString.h"
 #include "dbaccess/DatabaseConnection.h"
 #include "support/RawDb.h"

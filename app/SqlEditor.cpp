@@ -9,7 +9,7 @@
 #include <QPlainTextEdit>
 
 #include "app/ErrorDisplay.h"
-#include "app/main_window.h"
+#include "app/MainWindow.h"
 #include "dbaccess/BusyCursor.h"
 #include "dbaccess/DalError.h"
 

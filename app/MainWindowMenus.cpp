@@ -7,7 +7,7 @@
 #include <QMenuBar>
 #include <QTableView>
 
-#include "app/main_window.h"
+#include "app/MainWindow.h"
 
 namespace app {
 namespace {

@@ -16,7 +16,7 @@
 #include "app/Dialogs.h"
 #include "app/ErrorDisplay.h"
 #include "app/SecretText.h"
-#include "app/main_window.h"
+#include "app/MainWindow.h"
 #include "dbaccess/BusyCursor.h"
 #include "dbaccess/ConnectionString.h"
 #include "dbaccess/InfoReport.h"

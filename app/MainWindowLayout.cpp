@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 
 #include "app/VisualStyle.h"
-#include "app/main_window.h"
+#include "app/MainWindow.h"
 
 namespace app {
 namespace {

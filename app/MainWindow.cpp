@@ -1,6 +1,6 @@
 // TForm1: creation, the window-wide state, the status panel, the busy
 // cursor and the one place where a command's error is dealt with.
-#include "app/main_window.h"
+#include "app/MainWindow.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -16,7 +16,7 @@
 #include <QItemSelectionModel>
 #include <QTableView>
 
-#include "app/main_window.h"
+#include "app/MainWindow.h"
 #include "dbaccess/SqlCommand.h"
 #include "grid/ResultSetModel.h"
 

@@ -7,7 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "app/main_window.h"
+#include "app/MainWindow.h"
 #include "dbaccess/BusyCursor.h"
 #include "dbaccess/NameEncoding.h"
 

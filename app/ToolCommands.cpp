@@ -1,7 +1,7 @@
 // The maintenance commands, the information page, the password change, the
 // export and the update link. Connected to their entries; they do nothing
 // yet.
-#include "app/main_window.h"
+#include "app/MainWindow.h"
 
 namespace app {
 

@@ -4,9 +4,9 @@
 // the table model through which DBGrid1 shows the result set. Each command
 // is one handler, named after its control and event (N14Click,
 // Button8Click, ...); the handlers live in files by concern
-// (open_command.cpp, table_browser.cpp, sql_editor.cpp, record_search.cpp,
-// tool_commands.cpp), construction in main_window_layout.cpp and
-// main_window_menus.cpp, the grid's binding in result_grid.cpp.
+// (OpenCommand.cpp, TableBrowser.cpp, SqlEditor.cpp, RecordSearch.cpp,
+// ToolCommands.cpp), construction in MainWindowLayout.cpp and
+// MainWindowMenus.cpp, the grid's binding in ResultGrid.cpp.
 //
 // Every handler catches what its body raises and deals with it in the one
 // way its command asks for (ErrorStyle): nothing escapes into Qt's event

@@ -21,7 +21,7 @@
 #include <QListWidget>
 
 #include "app/Dialogs.h"
-#include "app/main_window.h"
+#include "app/MainWindow.h"
 #include "dbaccess/BusyCursor.h"
 #include "dbaccess/InfoReport.h"
 #include "dbaccess/NameEncoding.h"
