@@ -1,10 +1,13 @@
 // The window's one road to the user outside its own controls: message
-// boxes, the file dialogs, the input prompt and the shell's default action
-// on a link. TForm1 asks only through this interface, so that the program
+// boxes, the file dialogs, the input prompt, the progress dialog of long
+// work and the shell's default action on a link. TForm1 asks only through this interface, so that the program
 // runs on the Qt implementation (QtDialogs) and the tests answer every
 // question from a script while driving the real window.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include <QChar>
@@ -17,6 +20,19 @@ namespace app {
 enum class MsgIcon { None, Error, Question };
 enum class MsgButtons { Ok, OkCancel };
 enum class MsgResult { Ok, Cancel };
+
+// The modal progress dialog of long work (see LongWork.h); closed when
+// released.
+class ProgressDialog {
+public:
+  virtual ~ProgressDialog() = default;
+  // done of total units after elapsedMs milliseconds; total 0 shows an
+  // indeterminate bar.
+  virtual void setProgress(std::int64_t done, std::int64_t total, std::int64_t elapsedMs) = 0;
+  // The work is stopping after a cancel: the dialog says so and offers no
+  // second cancel.
+  virtual void setCancelling() = 0;
+};
 
 class Dialogs {
 public:
@@ -42,6 +58,12 @@ public:
   // otherwise value is left as it was. mask 'n' shows the text in the clear.
   virtual bool inputPrompt(const QString& caption, const QString& prompt, QString& value,
                            QChar mask) = 0;
+
+  // Shows a modal progress dialog with a cancel button over owner; it blocks
+  // every other window of the program while it is shown. onCancel runs on
+  // this thread when the user cancels (the button, Escape, closing it).
+  virtual std::unique_ptr<ProgressDialog> progressDialog(QWidget* owner, const QString& caption,
+                                                         std::function<void()> onCancel) = 0;
 
   // Hands a link to the desktop's default action (a web page opens in the
   // browser). What the desktop makes of it is not looked at.

@@ -1,15 +1,88 @@
 #include "app/QtDialogs.h"
 
+#include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "app/InputPrompt.h"
 
 namespace app {
+namespace {
+
+// The progress window: the work's caption, a bar, the figures and the
+// elapsed time, and "取消". Escape and closing the window cancel too; after a
+// cancel it stays up, saying so, until the work has stopped and it is
+// released.
+class ProgressWindow final : public QDialog, public ProgressDialog {
+public:
+  ProgressWindow(QWidget* owner, const QString& caption, std::function<void()> onCancel)
+      : QDialog(owner), m_onCancel(std::move(onCancel)) {
+    setObjectName(QStringLiteral("ProgressWindow"));
+    setWindowTitle(caption);
+    setWindowModality(Qt::ApplicationModal);
+    m_bar = new QProgressBar(this);
+    m_text = new QLabel(this);
+    m_cancel = new QPushButton(QStringLiteral("取消"), this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(caption, this));
+    layout->addWidget(m_bar);
+    layout->addWidget(m_text);
+    layout->addWidget(m_cancel, 0, Qt::AlignRight);
+    connect(m_cancel, &QPushButton::clicked, this, [this] { requestCancel(); });
+    setMinimumWidth(360);
+    show();
+  }
+
+  void setProgress(std::int64_t done, std::int64_t total, std::int64_t elapsedMs) override {
+    const QString time = elapsedText(elapsedMs);
+    if (total <= 0) {
+      m_bar->setRange(0, 0);
+      m_text->setText(QStringLiteral("已用时间 %1").arg(time));
+    } else {
+      // The bar counts in thousandths: totals may pass the range of int.
+      m_bar->setRange(0, 1000);
+      m_bar->setValue(static_cast<int>(1000.0 * static_cast<double>(done) / static_cast<double>(total)));
+      m_text->setText(QStringLiteral("%1 / %2    已用时间 %3").arg(done).arg(total).arg(time));
+    }
+  }
+
+  void setCancelling() override {
+    m_cancel->setEnabled(false);
+    m_text->setText(QStringLiteral("正在取消..."));
+  }
+
+protected:
+  void reject() override { requestCancel(); }  // Escape
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();
+    requestCancel();
+  }
+
+private:
+  static QString elapsedText(std::int64_t ms) {
+    const std::int64_t s = ms / 1000;
+    return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
+  }
+
+  void requestCancel() {
+    if (m_cancel->isEnabled() && m_onCancel) m_onCancel();
+  }
+
+  std::function<void()> m_onCancel;
+  QProgressBar* m_bar;
+  QLabel* m_text;
+  QPushButton* m_cancel;
+};
+
+}  // namespace
 
 MsgResult QtDialogs::messageBox(QWidget* owner, const QString& caption, const QString& text,
                                 MsgIcon icon, MsgButtons buttons) {
@@ -60,6 +133,11 @@ std::optional<QString> QtDialogs::saveFileName(QWidget* owner, const QString& fi
 bool QtDialogs::inputPrompt(const QString& caption, const QString& prompt, QString& value,
                             QChar mask) {
   return ShowInputPrompt(caption, prompt, value, mask);
+}
+
+std::unique_ptr<ProgressDialog> QtDialogs::progressDialog(QWidget* owner, const QString& caption,
+                                                          std::function<void()> onCancel) {
+  return std::make_unique<ProgressWindow>(owner, caption, std::move(onCancel));
 }
 
 void QtDialogs::openUrl(const QString& url) { QDesktopServices::openUrl(QUrl(url)); }

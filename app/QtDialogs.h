@@ -1,5 +1,5 @@
 // The program's Dialogs: Qt's message boxes and file dialogs, the input
-// prompt of InputPrompt.h and the desktop's URL handler.
+// prompt of InputPrompt.h, a progress window and the desktop's URL handler.
 #pragma once
 
 #include "app/Dialogs.h"
@@ -16,6 +16,8 @@ public:
                                       const QString& initialName) override;
   bool inputPrompt(const QString& caption, const QString& prompt, QString& value,
                    QChar mask) override;
+  std::unique_ptr<ProgressDialog> progressDialog(QWidget* owner, const QString& caption,
+                                                 std::function<void()> onCancel) override;
   void openUrl(const QString& url) override;
 };
 

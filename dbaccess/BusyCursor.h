@@ -15,8 +15,12 @@ public:
   BusyCursor& operator=(const BusyCursor&) = delete;
 
   // hook(true) when the first guard starts, hook(false) when the last ends.
-  // Used on the window's thread only; the hook must not throw.
+  // Installed on the window's thread, and only guards made on that thread
+  // count; the hook must not throw.
   static void SetHook(std::function<void(bool busy)> hook);
+
+private:
+  bool m_counted;
 };
 
 }  // namespace dbaccess

@@ -1,10 +1,14 @@
 // Dialogs for tests: every question the window asks is recorded and
 // answered from a script. A message box without a scripted answer is
 // answered OK; a file dialog or prompt without one is a test failure and
-// is answered Cancel.
+// is answered Cancel. A progress dialog records its updates and presses
+// cancel at the first update that the scripted condition accepts.
 #pragma once
 
+#include <cstdint>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -15,9 +19,9 @@
 namespace apptest {
 
 struct DialogCall {
-  enum Kind { Message, OpenFile, SaveFile, Prompt, Url };
+  enum Kind { Message, OpenFile, SaveFile, Prompt, Url, Progress };
   Kind kind;
-  QString caption;  // message caption, prompt caption
+  QString caption;  // message caption, prompt caption, progress caption
   QString text;     // message text, prompt hint line, url
   app::MsgIcon icon = app::MsgIcon::None;
   app::MsgButtons buttons = app::MsgButtons::Ok;
@@ -25,8 +29,26 @@ struct DialogCall {
   QChar mask;
 };
 
+// One update of a progress dialog.
+struct ProgressUpdate {
+  std::int64_t done;
+  std::int64_t total;
+  std::int64_t elapsedMs;
+};
+
 class ScriptedDialogs final : public app::Dialogs {
 public:
+  using CancelWhen = std::function<bool(const ProgressUpdate&)>;
+  // The next progress dialogs press cancel at the first update for which
+  // when returns true (each dialog once).
+  void cancelProgressWhen(CancelWhen when) { m_cancelWhen = std::move(when); }
+
+  // Every update of every progress dialog, in order; whether one is shown
+  // now, and how many were cancelled.
+  std::vector<ProgressUpdate> progressUpdates;
+  bool progressShown = false;
+  int progressCancels = 0;
+
   // The next file dialog answers path, or is cancelled (nullopt).
   void answerFile(std::optional<QString> path) { m_files.push_back(std::move(path)); }
   // The next prompt answers OK with typed, or is cancelled (nullopt).
@@ -75,11 +97,42 @@ public:
     return true;
   }
 
+  std::unique_ptr<app::ProgressDialog> progressDialog(QWidget*, const QString& caption,
+                                                      std::function<void()> onCancel) override {
+    calls.push_back({DialogCall::Progress, caption, {}, {}, {}, {}, {}});
+    return std::make_unique<ScriptedProgress>(*this, std::move(onCancel));
+  }
+
   void openUrl(const QString& url) override {
     calls.push_back({DialogCall::Url, {}, url, {}, {}, {}, {}});
   }
 
 private:
+  class ScriptedProgress final : public app::ProgressDialog {
+  public:
+    ScriptedProgress(ScriptedDialogs& owner, std::function<void()> onCancel)
+        : m_owner(owner), m_onCancel(std::move(onCancel)) {
+      EXPECT_FALSE(m_owner.progressShown) << "two progress dialogs at once";
+      m_owner.progressShown = true;
+    }
+    ~ScriptedProgress() override { m_owner.progressShown = false; }
+    void setProgress(std::int64_t done, std::int64_t total, std::int64_t elapsedMs) override {
+      const ProgressUpdate update{done, total, elapsedMs};
+      m_owner.progressUpdates.push_back(update);
+      if (!m_cancelled && m_owner.m_cancelWhen && m_owner.m_cancelWhen(update)) {
+        m_cancelled = true;
+        ++m_owner.progressCancels;
+        m_onCancel();
+      }
+    }
+    void setCancelling() override {}
+
+  private:
+    ScriptedDialogs& m_owner;
+    std::function<void()> m_onCancel;
+    bool m_cancelled = false;
+  };
+
   static std::optional<QString> next(std::deque<std::optional<QString>>& queue, const char* what) {
     if (queue.empty()) {
       ADD_FAILURE() << "unexpected " << what;
@@ -97,6 +150,7 @@ private:
   std::deque<std::optional<QString>> m_files;
   std::deque<std::optional<QString>> m_prompts;
   std::deque<app::MsgResult> m_messages;
+  CancelWhen m_cancelWhen;
 };
 
 }  // namespace apptest

@@ -1,0 +1,84 @@
+// Progress and cancellation of one piece of long work (a sweep, a re-key, an
+// export), shared between the thread that does the work and the thread that
+// watches it. The working side reports done / total units; the watching side
+// reads them and may cancel. Cancelling sets a flag that the work checks
+// between its steps and interrupts the engine work of the connection
+// attached to the control, so a running statement or re-key stops with
+// SQLITE_INTERRUPT and rolls back.
+//
+// Everything here may be called from any thread, except attach / detach,
+// which belong to the thread that uses the attached connection.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+#include "engine/Engine.h"
+
+namespace dbaccess {
+
+class WorkControl {
+public:
+  WorkControl() = default;
+  WorkControl(const WorkControl&) = delete;
+  WorkControl& operator=(const WorkControl&) = delete;
+
+  // Asks the work to stop; the attached connection's engine work is
+  // interrupted. Stays cancelled.
+  void cancel() noexcept;
+  bool cancelled() const noexcept;
+
+  // Work done so far of total units; total 0 while the total is unknown (an
+  // indeterminate bar).
+  struct Progress {
+    std::int64_t done = 0;
+    std::int64_t total = 0;
+  };
+  Progress progress() const noexcept;
+
+  // The working side: the progress so far. Calls the observer.
+  void report(std::int64_t done, std::int64_t total) noexcept;
+  // The working side: a sign of life without new figures (an engine step of
+  // a statement whose length is unknown). Calls the observer.
+  void tick() noexcept;
+
+  // Called on the working thread at every report and tick, for a caller that
+  // shows progress from there (the command-line companion). Set before the
+  // work starts; it must not throw and should be cheap.
+  void setObserver(std::function<void(Progress)> observer) { m_observer = std::move(observer); }
+
+  // While db is attached, cancel() interrupts it and the engine asks the
+  // control between steps of every statement (a cancel that comes between
+  // two statements stops the next one). One connection at a time; detach
+  // before the connection closes.
+  void attach(sqlite3* db) noexcept;
+  void detach() noexcept;
+
+private:
+  static int onEngineStep(void* self) noexcept;
+
+  mutable std::mutex m_mutex;
+  bool m_cancelled = false;
+  Progress m_progress;
+  sqlite3* m_db = nullptr;
+  std::function<void(Progress)> m_observer;
+};
+
+// Attaches db to control (when not null) for the guard's life.
+class AttachedWork {
+public:
+  AttachedWork(WorkControl* control, sqlite3* db) noexcept : m_control(control) {
+    if (m_control) m_control->attach(db);
+  }
+  ~AttachedWork() {
+    if (m_control) m_control->detach();
+  }
+  AttachedWork(const AttachedWork&) = delete;
+  AttachedWork& operator=(const AttachedWork&) = delete;
+
+private:
+  WorkControl* m_control;
+};
+
+}  // namespace dbaccess
