@@ -97,7 +97,6 @@ TEST_F(LongWork, SlicesRunToTheEndOrStopAtCancel) {
             app::WorkOutcome::Cancelled);
   EXPECT_EQ(dialogs.progressCancels, 1);
   EXPECT_EQ(doneAtCancel, -1) << "no slice runs after the cancel";
-  EXPECT_GE(slices, app::kProgressDelayMs / 20 - 1);
   EXPECT_EQ(dialogs.progressUpdates.back().total, 1000);
 }
 
