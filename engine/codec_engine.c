@@ -289,7 +289,7 @@ static int codecRewriteAllPages(Btree *pBt){
   Pgno pgLock, i;
   if( rc!=SQLITE_OK ) return rc;
   sqlite3PagerPagecount(pPager, &nPage);
-  pgLock = (Pgno)(0x40000000 / (u32)sqlite3BtreeGetPageSize(pBt)) + 1;
+  pgLock = PENDING_BYTE_PAGE(pBt->pBt);
   for(i=1; rc==SQLITE_OK && i<=(Pgno)nPage; i++){
     DbPage *pPage = 0;
     if( i==pgLock ) continue;

@@ -68,6 +68,23 @@ TEST_F(OpenCommand, PathWithSemicolonAndQuotesOpensThatFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), before);
 }
 
+TEST_F(OpenCommand, EncryptedFileWithSemicolonAndQuoteInItsPathAsksAndOpens) {
+  std::filesystem::create_directory(dir.path() / "a;b \"q\"");
+  const std::string path =
+      encryptedDb("a;b \"q\"/x;y.db", "right", {"CREATE TABLE secret(x)", "INSERT INTO secret VALUES(1)"});
+  const auto before = std::distance(std::filesystem::directory_iterator(dir.path()), {});
+  dialogs.answerPrompt(QString("right"));
+  openFile(path);
+
+  const auto asked = prompts();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].caption, "数据库被加密");
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(items(form->ListBox_TableNames), QStringList{"secret"});
+  EXPECT_TRUE(hasParam("Database=" + path));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), before);
+}
+
 TEST_F(OpenCommand, OtherProbeFailureIsPassedOverAndTheOpenReportsIt) {
   const std::string path = plainDb("locked.db", kTables);
   testsupport::RawDb other(path);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "dbaccess/DalError.h"
 #include "dbaccess/DatabaseSweep.h"
 #include "dbaccess/PasswordChange.h"
+#include "support/FaultVfs.h"
 #include "support/KeyedDb.h"
 #include "support/TempDir.h"
 
@@ -202,5 +204,93 @@ TEST(Rekey, VacuumAndSweepKeepKeyAndSaltInEveryMode) {
     EXPECT_EQ(bytes.substr(0, 16), salt) << pw;
     EXPECT_EQ(bytes.find("MARKER-rekey"), std::string::npos) << pw;
     EXPECT_EQ(content(path, {std::string("Password=") + pw}), kept) << pw;
+  }
+}
+
+namespace {
+
+// Moves the engine's lock byte to 64 KiB for the scope, so that a small file
+// reaches the page that holds it (page 17 of 4096-byte pages). Only while no
+// file is open: every connection locks at that byte.
+class LowLockByte {
+public:
+  static constexpr unsigned kOffset = 0x10000;
+  LowLockByte() { m_old = static_cast<unsigned>(sqlite3_test_control(SQLITE_TESTCTRL_PENDING_BYTE, kOffset)); }
+  ~LowLockByte() { sqlite3_test_control(SQLITE_TESTCTRL_PENDING_BYTE, m_old); }
+  LowLockByte(const LowLockByte&) = delete;
+  LowLockByte& operator=(const LowLockByte&) = delete;
+
+private:
+  unsigned m_old = 0;
+};
+
+}  // namespace
+
+TEST(Rekey, CrossesTheLockBytePage) {
+  LowLockByte low;
+  TempDir dir;
+  const std::string path = dir.file("l.db");
+  const auto original = makePlain(path);
+  ASSERT_GT(fileBytes(path).size(), LowLockByte::kOffset + 8192u);
+  // plain -> same reserve (pages rewritten), -> another reserve (rebuilt),
+  // -> another password of that algorithm (rewritten), -> plain (rebuilt)
+  const std::vector<std::string> chain = {"aes-ecb-128:a", "b", "c", ""};
+  std::string current;
+  for (const std::string& next : chain) {
+    SCOPED_TRACE(current + " -> " + next);
+    std::vector<std::string> lines = {"NewPassword=" + next};
+    if (!current.empty()) lines.insert(lines.begin(), "Password=" + current);
+    reopen(path, lines);
+    EXPECT_EQ(content(path, next.empty() ? std::vector<std::string>{} : std::vector<std::string>{"Password=" + next}),
+              original);
+    const std::string bytes = fileBytes(path);
+    ASSERT_GT(bytes.size(), LowLockByte::kOffset + 4096u);
+    EXPECT_EQ(bytes.substr(LowLockByte::kOffset, 4096), std::string(4096, '\0'));
+    current = next;
+  }
+}
+
+TEST(Rekey, FailedRekeyLeavesTheSameConnectionWorking) {
+  TempDir dir;
+  const std::string path = dir.file("f.db");
+  auto expected = makePlain(path);
+  reopen(path, {"NewPassword=one"});
+  const std::string image = fileBytes(path);
+  const std::vector<std::string> old = {"Password=one", "CacheSize=8"};
+  long total = 0;
+  {
+    FaultVfs vfs;
+    DatabaseConnection c;
+    setUp(c, path, old);
+    c.Open();
+    dbaccess::ChangePassword(c, "one", "two");
+    total = vfs.writes();
+  }
+  ASSERT_GT(total, 20);
+  for (long k : {total / 4, total / 2}) {
+    SCOPED_TRACE(k);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << image;
+    FaultVfs vfs;  // outlives the files opened under it
+    DatabaseConnection c;
+    setUp(c, path, old);
+    c.Open();
+    vfs.arm(FaultVfs::Mode::FailOnce, k);
+    EXPECT_THROW(dbaccess::ChangePassword(c, "one", "two"), DalError);
+    vfs.arm(FaultVfs::Mode::Count, 0);
+    // the same connection reads and writes under the old key
+    EXPECT_EQ(rows(c, kContent), expected);
+    exec(c, "INSERT INTO t(id, v) VALUES(100000, 'after the failure')");
+    EXPECT_EQ(scalar(c, "PRAGMA integrity_check"), "ok");
+    {
+      DatabaseConnection other;
+      setUp(other, path, {"Password=one"});
+      EXPECT_EQ(scalar(other, "SELECT v FROM t WHERE id = 100000"), "after the failure");
+      exec(other, "INSERT INTO t(id, v) VALUES(100001, 'from another connection')");
+    }
+    c.Close();
+    auto now = content(path, {"Password=one"});
+    ASSERT_EQ(now.size(), expected.size() + 2);
+    EXPECT_EQ(std::vector<std::string>(now.begin(), now.end() - 2), expected);
+    EXPECT_EQ(now.back(), "100001\tfrom another connection");
   }
 }

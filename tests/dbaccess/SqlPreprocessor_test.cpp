@@ -24,6 +24,7 @@ const Case kCases[] = {
      "select :a, :B, :A, :b from t where x = :c", "select :a, :B, :A, :b from t where x = :c", {"a", "B", "c"}},
     {"name run takes _ # $ .", "select :a.b$c#d_1 + 1", "select :a.b$c#d_1 + 1", {"a.b$c#d_1"}},
     {"quoted marker name", "select :\"my name\"", "select :\"my name\"", {"my name"}},
+    {"doubled quote in a quoted marker name", "select :\"a\"\"b\"", "select :\"a\"\"b\"", {"a\"b"}},
     {"literals, quoted names and comments protect",
      "select ':x', \":y\", [:z], `:w`, '12:30' -- :c {d\n/* :d ? { */ 1",
      "select ':x', \":y\", [:z], `:w`, '12:30' -- :c {d\r\n/* :d ? { */ 1", {}},
@@ -45,12 +46,15 @@ const Case kCases[] = {
     {"boolean", "{l True}, {L false}, {l 'TRUE'}", "1, 0, 1", {}},
     {"string", "{s abc}, {s 'it''s'}", "'abc', 'it''s'", {}},
     {"identifier", "select {id my col} from {id [t]}", "select \"my col\" from \"t\"", {}},
+    {"identifier with a doubled quote", "select {id \"a\"\"b\"}", "select \"a\"\"b\"", {}},
     {"escape character", "x LIKE 'a!%' {escape '!'}", "x LIKE 'a!%'  ESCAPE '!'", {}},
     {"returning", "insert into t values(1) {returning id}", "insert into t values(1) RETURNING id", {}},
     {"functions with and without fn", "{fn UCASE(a)}, {lcase(b)}, {fn concat(a, ',')}",
      "upper(a), lower(b), (a || ',')", {}},
     {"nested clause and marker in arguments", "{fn CONCAT({fn LCASE(a)}, :p)}", "(lower(a) || :p)", {"p"}},
     {"if for this engine only", "{IF SQLite}x{FI}{IF MSSQL}y {if Oracle}z{fi} w{FI}!", "x!", {}},
+    {"false if steps over literals and comments",
+     "{IF Oracle}x = '{fi}' y{FI}z {IF MSSQL}/* {FI} */ \"{fi}\" :p{FI}!", "z !", {}},
     {"iif chooses this engine's value", "{iif(MSSQL, 1, SQLite, 2, 3)} {IIF(Oracle, 1, 3)}", "2 3", {}},
 };
 
