@@ -9,7 +9,9 @@
 // decryption schedule (equivalent inverse cipher, InvMixColumns applied to
 // rounds 1 ... Nr-1, rounds reversed) is the one AESDEC expects.
 //
-// Independent blocks run eight at a time to fill the AES unit's pipeline.
+// Independent blocks run eight at a time to fill the AES unit's pipeline;
+// the counter kernel also makes its eight counter blocks from one (see
+// counterLanes) and runs its last, partial group as a whole group.
 // The authenticated mode pairs each MAC step with one counter block: the
 // MAC chain is serial, and the counter block's rounds fill its latency.
 #include <smmintrin.h>
@@ -116,6 +118,32 @@ void cryptBlocks(const std::uint32_t* rk, const std::uint8_t* in, std::uint8_t* 
   }
 }
 
+// The key stream of eight consecutive counter blocks from index i, a
+// multiple of eight; first is counter block i XOR round key 0. BE32(i + j)
+// differs from BE32(i) only in its last byte, by j (i has zeros there), so
+// each lane is first with j in byte 15: one XOR, no byte swapping per lane.
+template <int Nr>
+MB_INLINE void counterLanes(const RoundKeys<Nr>& key, __m128i first, __m128i (&b)[kLanes]) {
+#pragma GCC unroll 8
+  for (std::size_t j = 0; j < kLanes; ++j) {
+    b[j] = _mm_xor_si128(first, _mm_set_epi32(static_cast<int>(j << 24), 0, 0, 0));
+  }
+#pragma GCC unroll 14
+  for (int r = 1; r < Nr; ++r) {
+#pragma GCC unroll 8
+    for (std::size_t j = 0; j < kLanes; ++j) {
+      b[j] = _mm_aesenc_si128(b[j], key.k[r]);
+    }
+  }
+#pragma GCC unroll 8
+  for (std::size_t j = 0; j < kLanes; ++j) {
+    b[j] = _mm_aesenclast_si128(b[j], key.k[Nr]);
+  }
+}
+
+// Eight blocks at a time. The last, partial group also runs all eight lanes
+// and uses the first ones: side by side they take about the time of one
+// block alone, and the lanes stay in registers.
 template <int Nr>
 void counterXor(const std::uint32_t* rk, const std::uint8_t* prefix, const std::uint8_t* in, std::uint8_t* out,
                 std::size_t blocks) {
@@ -124,16 +152,21 @@ void counterXor(const std::uint32_t* rk, const std::uint8_t* prefix, const std::
   std::size_t i = 0;
   for (; i + kLanes <= blocks; i += kLanes) {
     __m128i b[kLanes];
-    for (std::size_t j = 0; j < kLanes; ++j) {
-      b[j] = counter(base, i + j);
-    }
-    cryptLanes<Nr, Encrypt>(key, b);
+    counterLanes<Nr>(key, _mm_xor_si128(counter(base, i), key.k[0]), b);
+#pragma GCC unroll 8
     for (std::size_t j = 0; j < kLanes; ++j) {
       store(out + 16 * (i + j), _mm_xor_si128(b[j], load(in + 16 * (i + j))));
     }
   }
-  for (; i < blocks; ++i) {
-    store(out + 16 * i, _mm_xor_si128(cryptOne<Nr, Encrypt>(key, counter(base, i)), load(in + 16 * i)));
+  if (i < blocks) {
+    __m128i b[kLanes];
+    counterLanes<Nr>(key, _mm_xor_si128(counter(base, i), key.k[0]), b);
+#pragma GCC unroll 8
+    for (std::size_t j = 0; j < kLanes; ++j) {
+      if (i + j < blocks) {
+        store(out + 16 * (i + j), _mm_xor_si128(b[j], load(in + 16 * (i + j))));
+      }
+    }
   }
 }
 
