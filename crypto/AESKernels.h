@@ -1,8 +1,10 @@
 // AESKernels: the bulk AES operations that the ciphers run per page, in two
 // implementations with byte-identical results: the table path (portable,
 // always present) and the hardware path (AES-NI, x86 only, used when the
-// processor has it). The active path is chosen once at start and can be
-// changed for tests and benchmarks with SelectAESPath.
+// processor has it). The vector path is the hardware path with its counter
+// mode on 256-bit registers (VAES with AVX2), for processors that have
+// those too. The widest path the processor runs is chosen once at start;
+// tests and benchmarks can change it with SelectAESPath.
 //
 // All kernels take key schedules in the form BlockAESCryptor keeps them
 // (see AESTables.h): 4 * (rounds + 1) words, round 0 first; a decryption
@@ -44,24 +46,35 @@ struct AESKernels {
                             std::uint8_t* out, std::size_t blocks, std::uint8_t* mac);
 };
 
-enum class AESPath { Table, Hardware };
+using CounterXorKernel = decltype(AESKernels::counterXor);
 
-// The kernels in use now. Chosen at start: the hardware path when the
-// processor supports it, the table path otherwise.
+enum class AESPath { Table, Hardware, Vector };
+
+// The kernels in use now. Chosen at start: the vector path when the
+// processor supports it, else the hardware path when it supports that,
+// else the table path.
 const AESKernels& ActiveAESKernels() noexcept;
 
 // True when this build has the hardware path and the processor can run it.
 bool HardwareAESAvailable() noexcept;
 
-// Makes path the active one; false (and no change) when the hardware path is
-// asked for and HardwareAESAvailable() is false. Meant for tests and
+// True when this build has the vector path and the processor can run it
+// (implies HardwareAESAvailable()).
+bool VectorAESAvailable() noexcept;
+
+// Makes path the active one; false (and no change) when the path asked for
+// is not available. Meant for tests and
 // benchmarks: switch only while no cipher is working on another thread.
 bool SelectAESPath(AESPath path) noexcept;
 
 AESPath ActiveAESPath() noexcept;
 
-// The two implementations. HardwareAESKernels is null in a build without it.
+// The implementations; the hardware and vector ones are null in a build
+// without them. VectorCounterXorKernel is the vector path's own kernel, the
+// rest of that path is the hardware path's.
 const AESKernels& TableAESKernels() noexcept;
 const AESKernels* HardwareAESKernels() noexcept;
+const AESKernels* VectorAESKernels() noexcept;
+CounterXorKernel VectorCounterXorKernel() noexcept;
 
 }  // namespace crypto

@@ -43,17 +43,28 @@ inline Bytes FromText(std::string_view text) {
 }
 
 // The paths this machine can run: the table path always, the hardware path
-// where the processor has AES-NI.
+// where the processor has AES-NI, the vector path where it also has VAES.
 inline std::vector<crypto::AESPath> AvailablePaths() {
   std::vector<crypto::AESPath> paths{crypto::AESPath::Table};
   if (crypto::HardwareAESAvailable()) {
     paths.push_back(crypto::AESPath::Hardware);
   }
+  if (crypto::VectorAESAvailable()) {
+    paths.push_back(crypto::AESPath::Vector);
+  }
   return paths;
 }
 
 inline const char* PathName(crypto::AESPath path) {
-  return path == crypto::AESPath::Table ? "table path" : "hardware path";
+  switch (path) {
+    case crypto::AESPath::Table:
+      return "table path";
+    case crypto::AESPath::Hardware:
+      return "hardware path";
+    case crypto::AESPath::Vector:
+      return "vector path";
+  }
+  return "?";
 }
 
 // Makes path the active one while it lives.
