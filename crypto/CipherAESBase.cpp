@@ -21,21 +21,33 @@ bool localTime(std::time_t t, std::tm& out) noexcept {
 }
 
 // The current local date and time as days since 30 December 1899, the
-// time of day as the fraction, to the millisecond.
+// time of day as the fraction, to the millisecond. A page encryption asks
+// for it each time, so the conversion of the current second to the local
+// date is kept per thread and redone only when the second changes: the
+// result is the same as converting every time, at a fraction of the cost.
 double localDays() noexcept {
   using namespace std::chrono;
+  struct Second {
+    std::time_t seconds = -1;
+    double days = 0.0;          // the local date, days since the epoch below
+    double secondOfDay = 0.0;   // whole seconds into the local day
+  };
+  thread_local Second cached;
   const auto now = system_clock::now();
   const std::time_t seconds = system_clock::to_time_t(now);
-  std::tm local{};
-  if (!localTime(seconds, local)) {
-    return 0.0;  // only an input of the generator; its state still moves on
+  if (seconds != cached.seconds) {
+    std::tm local{};
+    if (!localTime(seconds, local)) {
+      return 0.0;  // only an input of the generator; its state still moves on
+    }
+    const sys_days date{year{local.tm_year + 1900} / month{static_cast<unsigned>(local.tm_mon + 1)} /
+                        day{static_cast<unsigned>(local.tm_mday)}};
+    const sys_days epoch{year{1899} / December / 30};
+    cached = {seconds, static_cast<double>((date - epoch).count()),
+              local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec};
   }
   const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-  const sys_days date{year{local.tm_year + 1900} / month{static_cast<unsigned>(local.tm_mon + 1)} /
-                      day{static_cast<unsigned>(local.tm_mday)}};
-  const sys_days epoch{year{1899} / December / 30};
-  const double secondOfDay = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + millis / 1000.0;
-  return static_cast<double>((date - epoch).count()) + secondOfDay / 86400.0;
+  return cached.days + (cached.secondOfDay + millis / 1000.0) / 86400.0;
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ std::atomic<long> g_allocations{0};
   std::free(p);
 }
 
-TEST(Cipher, RoundTripsEveryAlgorithmAcrossBothPaths) {
+TEST(Cipher, RoundTripsEveryAlgorithmAcrossEveryPairOfPaths) {
   const Bytes plain = Pattern(kPage);
   const auto paths = AvailablePaths();
   for (const CipherReg& reg : CipherRegistry()) {
