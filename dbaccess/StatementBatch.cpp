@@ -2,48 +2,12 @@
 
 #include "dbaccess/CodecStatus.h"
 #include "dbaccess/EngineError.h"
+#include "dbaccess/TextUtil.h"
 
 namespace dbaccess {
 namespace {
 
 constexpr int kUnknownTypeCode = 335;
-
-// UTF-8 to UTF-16; a byte that does not start a well-formed sequence becomes
-// U+FFFD, as the engine's own conversion would make it.
-std::u16string toUtf16(const std::string& s) {
-  std::u16string out;
-  out.reserve(s.size());
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-    char32_t cp = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-    bool ok = extra >= 0 && i + static_cast<std::size_t>(extra) < s.size();
-    for (int k = 1; ok && k <= extra; ++k) {
-      const auto c = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-      ok = (c & 0xC0) == 0x80;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (ok && extra > 0) {
-      static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-      ok = cp >= kLeast[extra] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
-    }
-    if (!ok) {
-      out += u'\uFFFD';
-      ++i;
-      continue;
-    }
-    i += static_cast<std::size_t>(extra) + 1;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (cp >> 10));
-      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(cp);
-    }
-  }
-  return out;
-}
 
 // Bytes of UTF-8 that the UTF-16 units [0, end) of t make.
 int utf8Length(const std::u16string& t, std::size_t end) {
@@ -66,7 +30,7 @@ void StatementBatch::Reset(sqlite3* db, const std::string& preprocessedText) {
   Release();
   m_db = db;
   m_utf8Text = preprocessedText;
-  m_text = toUtf16(preprocessedText);
+  m_text = ToUtf16(preprocessedText);
 }
 
 void StatementBatch::Release() noexcept {

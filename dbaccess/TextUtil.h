@@ -20,6 +20,10 @@ std::string EncloseDoubling(std::string_view text, char quote);
 // empties it.
 void WipeSecret(std::string& secret) noexcept;
 
+// UTF-8 to UTF-16; a byte that does not start a well-formed sequence becomes
+// U+FFFD, as the engine's own conversion would make it.
+std::u16string ToUtf16(std::string_view s);
+
 // ASCII upper case; other bytes unchanged.
 std::string upperAscii(std::string_view s);
 
