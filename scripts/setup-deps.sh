@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   tcl dpkg-dev
   fonts-wqy-zenhei
+  libxlsxwriter-dev python3-xlrd python3-openpyxl
   xvfb xauth
 )
 

@@ -1,0 +1,80 @@
+#include "export/ExportDBGrid.h"
+
+#include <chrono>
+#include <vector>
+
+#include "export/SheetFormat.h"
+#include "export/SpreadsheetApplication.h"
+#include "grid/ResultSet.h"
+
+namespace exporter {
+namespace {
+
+// How long one call of the row writer runs before it lets the host turn.
+constexpr std::chrono::milliseconds kSliceTime{30};
+
+}  // namespace
+
+bool ExportHost::WriteRows(std::int64_t, const std::function<bool(std::int64_t&)>& writeRows) {
+  std::int64_t done = 0;
+  while (writeRows(done)) {
+  }
+  return true;
+}
+
+bool ExportDBGrid(grid::ResultSet& data, const std::string& sheetName, ExportHost& host,
+                  const ClassRegistry& classes) {
+  OleObject excel;
+  try {
+    excel = CreateOleObject(SpreadsheetApplication::ProgId, classes);
+  } catch (...) {
+    host.ShowMessage(kNotInstalledText, kNotInstalledCaption);
+    return false;
+  }
+  const std::optional<std::string> chosen = host.ChooseFile(sheetName);
+  if (!chosen) return true;
+  std::string fileName = *chosen;
+
+  excel.CallObject("Workbooks").Call("add");
+  excel.Put("Visible", false);
+
+  data.First();
+  const std::vector<grid::Field> fields = data.Fields();
+  const auto fieldCount = static_cast<std::int32_t>(fields.size());
+  const std::int64_t rowCount = data.RecordCount();
+  host.ProcessMessages();
+  CheckSheetSize(FormatOfFileName(fileName), static_cast<std::uint64_t>(rowCount) + 1,
+                 static_cast<std::uint64_t>(fieldCount));
+
+  for (std::int32_t i = 0; i < fieldCount; ++i)
+    excel.PutIndexed("cells", {std::int32_t{1}, i + 1}, fields[static_cast<std::size_t>(i)].DisplayLabel());
+
+  // The limits checked above keep every row number within 32 bits.
+  std::int64_t written = 0;
+  const bool finished = host.WriteRows(rowCount, [&](std::int64_t& done) {
+    const auto until = std::chrono::steady_clock::now() + kSliceTime;
+    while (written < rowCount) {
+      const auto row = static_cast<std::int32_t>(written + 2);
+      for (std::int32_t i = 0; i < fieldCount; ++i)
+        excel.PutIndexed("cells", {row, i + 1}, fields[static_cast<std::size_t>(i)].AsString());
+      data.Next();
+      ++written;
+      if ((written & 15) == 0 && std::chrono::steady_clock::now() >= until) break;
+    }
+    done = written;
+    return written < rowCount;
+  });
+  if (!finished) {
+    excel.CallObject("Activeworkbook").Call("close", false);
+    excel.Call("quit");
+    return true;
+  }
+
+  excel.CallObject("Activeworkbook").Call("saveas", Variant::ByRef(fileName));
+  excel.CallObject("Activeworkbook").Call("close", false);
+  excel.Call("quit");
+  host.Exported(written);
+  return true;
+}
+
+}  // namespace exporter

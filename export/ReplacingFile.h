@@ -1,0 +1,35 @@
+// A file written beside its target and put in the target's place only once
+// it is complete: the work writes the temporary file, Commit flushes it to
+// disk and renames it over the target in one step. Until then the target,
+// if there is one, stays exactly as it was; a temporary file never
+// committed is removed. The temporary file is in the target's folder (a
+// rename never crosses file systems) and gets the permissions a new file
+// gets there.
+#pragma once
+
+#include <string>
+
+namespace exporter {
+
+class ReplacingFile {
+public:
+  // Creates the temporary file; EOleException when the folder refuses it.
+  explicit ReplacingFile(std::string target);
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  const std::string& TempPath() const noexcept { return m_temp; }
+  const std::string& Folder() const noexcept { return m_folder; }
+  // EOleException when the file cannot be flushed or renamed; the temporary
+  // file is then removed and the target left alone.
+  void Commit();
+
+private:
+  std::string m_target;
+  std::string m_folder;
+  std::string m_temp;
+  bool m_committed = false;
+};
+
+}  // namespace exporter

@@ -1,0 +1,65 @@
+// The cells of one worksheet, set one by one as texts and kept compactly:
+// every text in one buffer, each cell 16 bytes (row, column, where its text
+// starts). Cells usually come row by row, left to right, and are then read
+// back in the order they came; cells set out of that order, or set again,
+// are put in order (the last text of a cell counts) when they are read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace exporter {
+
+class SheetCells {
+public:
+  // Sets the cell at row, column (0-based) to text.
+  void Set(std::uint32_t row, std::uint32_t column, std::string_view text);
+  void Clear() noexcept;
+
+  bool Empty() const noexcept { return m_cells.empty(); }
+  // One past the last row and column holding a cell; 0 when empty.
+  std::uint32_t RowCount() const noexcept { return m_rowEnd; }
+  std::uint32_t ColumnCount() const noexcept { return m_columnEnd; }
+  // The first row and column holding a cell; 0 when empty.
+  std::uint32_t FirstRow() const noexcept { return m_firstRow; }
+  std::uint32_t FirstColumn() const noexcept { return m_firstColumn; }
+  std::size_t BytesHeld() const noexcept { return m_text.capacity() + m_cells.capacity() * sizeof(Cell); }
+
+  // Calls visit(row, column, text) for every cell once, with its last text,
+  // rows in order and columns in order within a row. The texts stay valid
+  // until the cells change.
+  template <typename Visit>
+  void ForEach(Visit&& visit) const {
+    if (m_inOrder) {
+      for (std::size_t i = 0; i < m_cells.size(); ++i) visit(m_cells[i].row, m_cells[i].column, textAt(i));
+    } else {
+      for (std::size_t i : orderedLast()) visit(m_cells[i].row, m_cells[i].column, textAt(i));
+    }
+  }
+
+private:
+  struct Cell {
+    std::uint32_t row;
+    std::uint32_t column;
+    std::uint64_t start;  // in m_text; the text ends where the next cell's starts
+  };
+  std::string_view textAt(std::size_t i) const noexcept {
+    const std::uint64_t end = i + 1 < m_cells.size() ? m_cells[i + 1].start : m_text.size();
+    return std::string_view(m_text).substr(m_cells[i].start, end - m_cells[i].start);
+  }
+  // The cells in row and column order, only the last of each position.
+  std::vector<std::size_t> orderedLast() const;
+
+  std::string m_text;
+  std::vector<Cell> m_cells;
+  bool m_inOrder = true;  // each cell came after the one before it
+  std::uint32_t m_rowEnd = 0;
+  std::uint32_t m_columnEnd = 0;
+  std::uint32_t m_firstRow = 0;
+  std::uint32_t m_firstColumn = 0;
+};
+
+}  // namespace exporter

@@ -1,0 +1,37 @@
+#include "export/Variant.h"
+
+#include "export/OleError.h"
+
+namespace exporter {
+
+bool Variant::AsBool() const {
+  switch (type()) {
+    case Type::Bool: return std::get<bool>(m_value);
+    case Type::Int32: return std::get<std::int32_t>(m_value) != 0;
+    default: throw OleError::sys(kTypeMismatch);
+  }
+}
+
+std::int32_t Variant::AsInt32() const {
+  switch (type()) {
+    case Type::Int32: return std::get<std::int32_t>(m_value);
+    case Type::Bool: return std::get<bool>(m_value) ? -1 : 0;
+    default: throw OleError::sys(kTypeMismatch);
+  }
+}
+
+std::string Variant::AsString() const {
+  switch (type()) {
+    case Type::String: return std::get<std::string>(m_value);
+    case Type::StringRef: return *std::get<std::string*>(m_value);
+    case Type::Int32: return std::to_string(std::get<std::int32_t>(m_value));
+    default: throw OleError::sys(kTypeMismatch);
+  }
+}
+
+const DispatchPtr& Variant::AsDispatch() const {
+  if (type() != Type::Dispatch || !std::get<DispatchPtr>(m_value)) throw OleError::sys(kTypeMismatch);
+  return std::get<DispatchPtr>(m_value);
+}
+
+}  // namespace exporter

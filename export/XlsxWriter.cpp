@@ -1,0 +1,112 @@
+#include "export/XlsxWriter.h"
+
+#include <xlsxwriter.h>
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "dbaccess/TextUtil.h"
+#include "export/CellText.h"
+#include "export/OleError.h"
+#include "export/SheetCells.h"
+
+namespace exporter {
+namespace {
+
+struct WorkbookFree {
+  void operator()(lxw_workbook* wb) const noexcept { lxw_workbook_free(wb); }
+};
+
+bool isHex(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
+
+void appendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// The text as the library must be given it so that a reader gets it back
+// exactly: well-formed UTF-8 (a byte that starts no well-formed sequence
+// becomes U+FFFD, as in an .xls file), NUL as "_x0000_", and a text that
+// reads as such an escape ("_x0041_") with its "_" escaped as "_x005F_".
+// Other control characters the library escapes itself.
+void cellText(std::string_view text, std::string& out) {
+  out.clear();
+  bool plain = true;
+  for (std::size_t i = 0; i < text.size() && plain; ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    plain = b != 0 && b < 0x80 && !(b == '_' && i + 1 < text.size() && text[i + 1] == 'x');
+  }
+  if (plain) {
+    out.assign(text);
+    return;
+  }
+  const std::u16string units = dbaccess::ToUtf16(text);
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char16_t c = units[i];
+    if (c == 0) {
+      out += "_x0000_";
+    } else if (c == u'_' && i + 6 < units.size() && units[i + 1] == u'x' && isHex(units[i + 2]) &&
+               isHex(units[i + 3]) && isHex(units[i + 4]) && isHex(units[i + 5]) && units[i + 6] == u'_') {
+      out += "_x005F_";
+    } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size()) {
+      appendUtf8(out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+      ++i;
+    } else {
+      appendUtf8(out, c);
+    }
+  }
+}
+
+[[noreturn]] void fail(const std::string& path, lxw_error error) {
+  throw OleError::raised("Cannot write \"" + path + "\": " + lxw_strerror(error));
+}
+
+}  // namespace
+
+void WriteXlsx(const SheetCells& cells, const std::string& sheetName, const std::string& path,
+               const std::string& tempFolder) {
+  std::vector<char> folder(tempFolder.begin(), tempFolder.end());
+  folder.push_back('\0');
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  options.tmpdir = folder.data();
+  std::unique_ptr<lxw_workbook, WorkbookFree> workbook(workbook_new_opt(path.c_str(), &options));
+  if (!workbook) throw OleError::raised("Cannot write \"" + path + "\": out of memory");
+  lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), sheetName.c_str());
+  lxw_format* plain = workbook_add_format(workbook.get());
+  if (!sheet || !plain) throw OleError::raised("Cannot write \"" + path + "\": out of memory");
+
+  std::string text;
+  cells.ForEach([&](std::uint32_t row, std::uint32_t column, std::string_view value) {
+    const CellValue cell = ClassifyCellText(value);
+    const auto col = static_cast<lxw_col_t>(column);
+    lxw_error error = LXW_NO_ERROR;
+    if (cell.kind == CellKind::Number) {
+      error = worksheet_write_number(sheet, row, col, cell.number, nullptr);
+    } else if (cell.kind == CellKind::Text) {
+      cellText(value, text);
+      error = worksheet_write_string(sheet, row, col, text.c_str(), nullptr);
+    } else {
+      error = worksheet_write_blank(sheet, row, col, plain);
+    }
+    if (error != LXW_NO_ERROR) fail(path, error);
+  });
+  const lxw_error error = workbook_close(workbook.release());  // frees the workbook too
+  if (error != LXW_NO_ERROR) fail(path, error);
+}
+
+}  // namespace exporter

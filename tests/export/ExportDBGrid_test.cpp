@@ -1,0 +1,228 @@
+// ExportDBGrid over a result set, into .xls and .xlsx files read back by
+// xlrd and openpyxl: every field's AsString, the title row, the limits, and
+// what happens when the application is missing, the dialog is cancelled or
+// the rows are cancelled.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <QLocale>
+
+#include "SheetReader.h"
+#include "dbaccess/DalError.h"
+#include "export/ExportDBGrid.h"
+#include "export/SpreadsheetApplication.h"
+#include "support/GridFixture.h"
+#include "support/TempDir.h"
+
+using exporttest::expectedCell;
+using exporttest::readSheet;
+using exporttest::textCell;
+using testsupport::TempDir;
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// Answers the save dialog with a file name (or cancels), records what the
+// export asked, and can cancel the rows after the first slice.
+class TestHost : public exporter::ExportHost {
+public:
+  std::optional<std::string> answer;
+  bool cancelRows = false;
+  std::vector<std::string> asked;  // "file:<suggested>", "message:<caption>:<text>", "messages", "rows:<total>"
+  std::int64_t exported = -1;
+
+  std::optional<std::string> ChooseFile(const std::string& suggested) override {
+    asked.push_back("file:" + suggested);
+    return answer;
+  }
+  void ShowMessage(const std::string& text, const std::string& caption) override {
+    asked.push_back("message:" + caption + ":" + text);
+  }
+  void ProcessMessages() override { asked.push_back("messages"); }
+  bool WriteRows(std::int64_t total, const std::function<bool(std::int64_t&)>& writeRows) override {
+    asked.push_back("rows:" + std::to_string(total));
+    if (!cancelRows) return ExportHost::WriteRows(total, writeRows);
+    std::int64_t done = 0;
+    writeRows(done);
+    return false;
+  }
+  void Exported(std::int64_t rows) override { exported = rows; }
+};
+
+class ExportDBGridTest : public ::testing::Test {
+protected:
+  void SetUp() override { db.rs.SetFormats(grid::RegionalFormats::FromLocale(QLocale(QLocale::English, QLocale::UnitedStates))); }
+
+  bool exportTo(const std::string& path) {
+    host.answer = path;
+    return exporter::ExportDBGrid(db.rs, "导出数据", host);
+  }
+  // What the result set holds, as the cells must read back: titles, then
+  // AsString of every field of every row.
+  Rows expectedRows() {
+    Rows rows(1);
+    for (const grid::Field& f : db.rs.Fields()) rows[0].push_back(textCell(f.DisplayLabel()));
+    for (db.rs.First(); !db.rs.Eof(); db.rs.Next()) {
+      rows.emplace_back();
+      for (const grid::Field& f : db.rs.Fields()) rows.back().push_back(expectedCell(f.AsString()));
+    }
+    return rows;
+  }
+
+  TempDir dir;
+  testsupport::GridDb db;
+  TestHost host;
+};
+
+std::string contentOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TEST_F(ExportDBGridTest, EveryFieldOfEveryRowReadsBackAsExported) {
+  const std::string longChinese = [] {
+    std::string t;
+    for (int i = 0; i < 6000; ++i) t += "长";
+    return t;
+  }();
+  db.exec("CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, price REAL, code TEXT, note TEXT, DAL__secret TEXT)");
+  db.exec("INSERT INTO t VALUES(1, '中文名称', 1.5, '00123', NULL, 'hidden 1')");
+  db.exec("INSERT INTO t VALUES(2, '', 2, '1-2', 'TRUE', 'hidden 2')");
+  db.exec("INSERT INTO t VALUES(3, 'line one' || char(13, 10) || 'line two', -0.25, '12345678901234567890', "
+          "'" + longChinese + "', NULL)");
+  db.exec("INSERT INTO t VALUES(4, 'tab\there', 1e20, '2024-01-31', '" + std::string(20000, 'L') + "', '')");
+  db.open("SELECT * FROM t ORDER BY id");
+  ASSERT_FALSE(db.rs.FieldAt(5).Visible());
+  const Rows expected = expectedRows();
+  ASSERT_EQ(expected[0].size(), 6u);
+  // A few cells written out, so the rule is not only checked against itself.
+  EXPECT_EQ(expected[1][0], "n:1");
+  EXPECT_EQ(expected[1][1], "s:中文名称");
+  EXPECT_EQ(expected[1][2], "n:1.5");
+  EXPECT_EQ(expected[1][3], "s:00123");
+  EXPECT_EQ(expected[1][4], "e:");
+  EXPECT_EQ(expected[2][1], "e:");
+  EXPECT_EQ(expected[2][4], "s:TRUE");
+  EXPECT_EQ(expected[1][5], "s:hidden 1");
+
+  const std::vector<std::string> files = {dir.file("all.xls"), dir.file("all.xlsx")};
+  for (const std::string& file : files) {
+    host.asked.clear();
+    ASSERT_TRUE(exportTo(file));
+    EXPECT_EQ(host.asked, (std::vector<std::string>{"file:导出数据", "messages", "rows:4"}));
+    EXPECT_EQ(host.exported, 4);
+    EXPECT_TRUE(db.rs.Eof());  // the data set stands after its last row
+  }
+  for (const auto& read : exporttest::readSheets(files)) {
+    ASSERT_TRUE(read.ok) << read.output.substr(0, 2000);
+    EXPECT_EQ(read.name, "Sheet1");
+    EXPECT_EQ(read.rows, 5);
+    EXPECT_EQ(read.cells, expected);
+  }
+}
+
+TEST_F(ExportDBGridTest, TitleRowOnlyWithoutRowsAndEveryRowOfALongerResult) {
+  db.numbers(120);
+  db.open("SELECT id, v FROM t WHERE id < 0");
+  const std::vector<std::string> none = {dir.file("none.xls"), dir.file("none.xlsx")};
+  for (const std::string& file : none) ASSERT_TRUE(exportTo(file));
+  db.open("SELECT id, v FROM t ORDER BY id");
+  const Rows expected = expectedRows();
+  ASSERT_EQ(expected.size(), 121u);
+  const std::vector<std::string> rows = {dir.file("rows.xls"), dir.file("rows.xlsx")};
+  for (const std::string& file : rows) {
+    ASSERT_TRUE(exportTo(file));
+    EXPECT_EQ(host.exported, 120);
+  }
+  const auto read = exporttest::readSheets({none[0], none[1], rows[0], rows[1]});
+  EXPECT_EQ(read[0].cells, (Rows{{"s:id", "s:v"}})) << read[0].output.substr(0, 2000);
+  EXPECT_EQ(read[1].cells, (Rows{{"s:id", "s:v"}}));
+  EXPECT_EQ(read[2].cells, expected);
+  EXPECT_EQ(read[3].cells, expected);
+}
+
+TEST_F(ExportDBGridTest, ReplacesAnExistingFile) {
+  db.numbers(3);
+  db.open("SELECT v FROM t ORDER BY id");
+  const std::vector<std::string> files = {dir.write("old.xls", "not a spreadsheet"),
+                                          dir.write("old.xlsx", "not a spreadsheet")};
+  for (const std::string& file : files) ASSERT_TRUE(exportTo(file));
+  for (const auto& read : exporttest::readSheets(files))
+    EXPECT_EQ(read.cells, (Rows{{"s:v"}, {"s:row 1"}, {"s:row 2"}, {"s:row 3"}})) << read.output.substr(0, 2000);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+TEST_F(ExportDBGridTest, TooManyRowsForXlsStopBeforeAnyFileAndFitXlsx) {
+  db.open("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 65536) SELECT i FROM c");
+  const std::string xls = dir.write("big.xls", "the old file");
+  try {
+    exportTo(xls);
+    ADD_FAILURE() << "no error";
+  } catch (const dbaccess::DalError& e) {
+    EXPECT_EQ(e.kindName(), "EOleException");
+    EXPECT_EQ(e.message(),
+              "An .xls file holds at most 65,536 rows, the title row included; this export has 65,537. "
+              "Save it as .xlsx, which holds up to 1,048,576 rows");
+  }
+  EXPECT_EQ(contentOf(xls), "the old file");
+  EXPECT_EQ(host.exported, -1);
+
+  const std::string xlsx = dir.file("big.xlsx");
+  ASSERT_TRUE(exportTo(xlsx));
+  EXPECT_EQ(host.exported, 65536);
+  const auto read = readSheet(xlsx, 65536, 65537);
+  ASSERT_TRUE(read.ok) << read.output.substr(0, 2000);
+  EXPECT_EQ(read.rows, 65537);
+  EXPECT_EQ(read.cells, (Rows{{"n:65535"}, {"n:65536"}}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+TEST_F(ExportDBGridTest, MissingApplicationCancelledDialogAndCancelledRows) {
+  db.numbers(3);
+  db.open("SELECT * FROM t");
+  const std::string path = dir.write("keep.xls", "the old file");
+
+  exporter::ClassRegistry empty;
+  host.answer = path;
+  EXPECT_FALSE(exporter::ExportDBGrid(db.rs, "导出数据", host, empty));
+  EXPECT_EQ(host.asked, (std::vector<std::string>{"message:警告:Excel没有正确安装！"}));
+
+  host.asked.clear();
+  host.answer.reset();
+  EXPECT_TRUE(exporter::ExportDBGrid(db.rs, "name", host));
+  EXPECT_EQ(host.asked, (std::vector<std::string>{"file:name"}));
+
+  host.asked.clear();
+  host.cancelRows = true;
+  EXPECT_TRUE(exportTo(path));
+  EXPECT_EQ(host.asked.back(), "rows:3");
+  EXPECT_EQ(host.exported, -1);
+  EXPECT_EQ(contentOf(path), "the old file");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST_F(ExportDBGridTest, ErrorsAfterTheApplicationStartedReachTheCaller) {
+  // No result set open: the data set cannot move to its first row.
+  try {
+    exportTo(dir.file("closed.xls"));
+    ADD_FAILURE() << "no error";
+  } catch (const dbaccess::DalError& e) {
+    EXPECT_EQ(e.message(), "Query1: Cannot perform this operation on a closed dataset");
+  }
+  db.numbers(1);
+  db.open("SELECT * FROM t");
+  try {
+    exportTo(dir.file("book.ods"));
+    ADD_FAILURE() << "no error";
+  } catch (const dbaccess::DalError& e) {
+    EXPECT_EQ(e.message(), "Cannot save \"" + dir.file("book.ods") + "\": the file name must end in .xls or .xlsx");
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 0);
+}

@@ -1,0 +1,118 @@
+// Reads a spreadsheet file back through read_sheet.py, with the Debian
+// readers (python3-xlrd for .xls, python3-openpyxl for .xlsx), and the
+// expected form of cells in its output.
+#pragma once
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "export/CellText.h"
+
+namespace exporttest {
+
+struct SheetRead {
+  bool ok = false;
+  std::string output;  // everything the reader printed, for failure messages
+  std::string name;
+  int rows = 0;
+  int columns = 0;
+  int sheets = 0;
+  std::vector<std::vector<std::string>> cells;  // the rows asked for
+};
+
+inline std::string shellQuoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+namespace detail {
+
+// Runs the reader with args and splits what it printed into sheets.
+inline std::vector<SheetRead> runReader(const std::string& args, std::size_t expected) {
+  const std::string command = std::string(MB_PYTHON) + " " + shellQuoted(MB_SHEET_READER) + args + " 2>&1";
+  std::string output;
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe) {
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  }
+  const bool ran = pipe && pclose(pipe) == 0;
+  std::vector<SheetRead> sheets;
+  std::istringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::vector<std::string> fields;
+    for (std::size_t start = 0;;) {
+      const std::size_t tab = line.find('\t', start);
+      fields.push_back(line.substr(start, tab - start));
+      if (tab == std::string::npos) break;
+      start = tab + 1;
+    }
+    if (fields.size() == 5 && fields[0] == "sheet") {
+      sheets.emplace_back();
+      SheetRead& read = sheets.back();
+      read.name = fields[1];
+      read.rows = std::stoi(fields[2]);
+      read.columns = std::stoi(fields[3]);
+      read.sheets = std::stoi(fields[4]);
+    } else if (!sheets.empty()) {
+      sheets.back().cells.push_back(fields);
+    }
+  }
+  sheets.resize(expected);
+  for (SheetRead& read : sheets) {
+    read.ok = ran;
+    read.output = output;
+  }
+  return sheets;
+}
+
+}  // namespace detail
+
+// Reads several files in one run of the reader (its start-up is slow).
+inline std::vector<SheetRead> readSheets(const std::vector<std::string>& paths) {
+  std::string args;
+  for (const std::string& p : paths) args += " " + shellQuoted(p);
+  return detail::runReader(args, paths.size());
+}
+
+// Rows first to last (1-based); all rows when last is 0.
+inline SheetRead readSheet(const std::string& path, int first = 1, int last = 0) {
+  std::string args = " " + shellQuoted(path);
+  if (last > 0) args += " " + std::to_string(first) + " " + std::to_string(last);
+  return detail::runReader(args, 1)[0];
+}
+
+// A text cell as the reader prints it.
+inline std::string textCell(const std::string& text) {
+  std::string out = "s:";
+  for (char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// The cell that an exported text must read back as: empty, the number the
+// text shows, or the text itself.
+inline std::string expectedCell(const std::string& text) {
+  switch (exporter::ClassifyCellText(text).kind) {
+    case exporter::CellKind::Empty: return "e:";
+    case exporter::CellKind::Number: return "n:" + text;
+    case exporter::CellKind::Text: break;
+  }
+  return textCell(text);
+}
+
+}  // namespace exporttest

@@ -1,0 +1,161 @@
+// The in-process spreadsheet application through its automation members,
+// and saving its workbook: formats by extension, limits before any file is
+// touched, replacing a file only when the new one is complete.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "SheetReader.h"
+#include "export/ClassRegistry.h"
+#include "export/OleError.h"
+#include "export/SpreadsheetApplication.h"
+#include "support/TempDir.h"
+
+using exporter::OleError;
+using exporter::OleObject;
+using exporter::Variant;
+using testsupport::TempDir;
+
+namespace {
+
+std::string messageOf(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const OleError& e) {
+    return e.kindName() + ": " + e.message();
+  }
+  return "";
+}
+
+std::string contentOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The names in dir.
+std::vector<std::string> filesIn(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void cell(OleObject& excel, std::int32_t row, std::int32_t column, const std::string& text) {
+  excel.PutIndexed("cells", {row, column}, text);
+}
+
+}  // namespace
+
+TEST(SpreadsheetApplication, WritesTheActiveWorkbookInTheFormatOfTheExtension) {
+  TempDir dir;
+  const std::vector<std::string> files = {dir.file("book.xls"), dir.file("book.XLSX")};
+  for (const std::string& name : files) {
+    OleObject excel = exporter::CreateOleObject("Excel.application");
+    excel.CallObject("Workbooks").Call("add");
+    excel.Put("Visible", false);
+    // Out of order and set twice: the sheet holds the last text of each cell.
+    cell(excel, 2, 2, "later");
+    cell(excel, 1, 1, "title");
+    cell(excel, 2, 1, "first");
+    cell(excel, 2, 2, "42");
+    cell(excel, 3, 3, "");
+    std::string file = name;
+    excel.CallObject("Activeworkbook").Call("saveas", Variant::ByRef(file));
+    excel.CallObject("Activeworkbook").Call("close", false);
+    excel.Call("quit");
+  }
+  for (const auto& read : exporttest::readSheets(files)) {
+    ASSERT_TRUE(read.ok) << read.output;
+    EXPECT_EQ(read.name, "Sheet1");
+    EXPECT_EQ(read.sheets, 1);
+    const std::vector<std::vector<std::string>> expected = {
+        {"s:title", "e:", "e:"}, {"s:first", "n:42", "e:"}, {"e:", "e:", "e:"}};
+    EXPECT_EQ(read.cells, expected);
+  }
+}
+
+TEST(SpreadsheetApplication, RefusesCellsWithoutAWorkbookOrOutsideTheSheet) {
+  OleObject excel = exporter::CreateOleObject("Excel.application");
+  EXPECT_EQ(messageOf([&] { cell(excel, 1, 1, "x"); }), "EOleException: No workbook is open");
+  EXPECT_EQ(messageOf([&] { excel.Call("Activeworkbook"); }), "EOleException: No workbook is open");
+  excel.CallObject("Workbooks").Call("add");
+  for (auto [row, column] : {std::pair{0, 1}, {1, 0}, {1048577, 1}, {1, 16385}, {-1, 1}})
+    EXPECT_NE(messageOf([&] { cell(excel, row, column, "x"); }).find("is outside the sheet"), std::string::npos)
+        << row << "," << column;
+  cell(excel, 1048576, 16384, "last cell");
+  // After close the workbook refuses calls; quit closes the rest.
+  OleObject book = excel.CallObject("Activeworkbook");
+  book.Call("close");
+  EXPECT_EQ(messageOf([&] { book.Call("close"); }), "EOleException: The workbook is closed");
+  EXPECT_EQ(messageOf([&] { excel.Call("Activeworkbook"); }), "EOleException: No workbook is open");
+}
+
+TEST(SpreadsheetApplication, ChecksNameAndLimitsBeforeTouchingAnyFile) {
+  TempDir dir;
+  const std::string old = dir.write("old.xls", "the old file");
+  const std::string oldX = dir.write("old.xlsx", "the old file");
+  OleObject excel = exporter::CreateOleObject("Excel.application");
+  excel.CallObject("Workbooks").Call("add");
+  OleObject book = excel.CallObject("Activeworkbook");
+
+  cell(excel, 1, 1, "x");
+  EXPECT_EQ(messageOf([&] { book.Call("saveas", dir.file("out.csv")); }),
+            "EOleException: Cannot save \"" + dir.file("out.csv") + "\": the file name must end in .xls or .xlsx");
+
+  cell(excel, 65537, 1, "row 65537");
+  EXPECT_EQ(messageOf([&] { book.Call("saveas", old); }),
+            "EOleException: An .xls file holds at most 65,536 rows, the title row included; this export has "
+            "65,537. Save it as .xlsx, which holds up to 1,048,576 rows");
+  // Each check on a new active workbook.
+  excel.CallObject("Workbooks").Call("add");
+  cell(excel, 1, 257, "column 257");
+  EXPECT_EQ(messageOf([&] { excel.CallObject("Activeworkbook").Call("saveas", old); }),
+            "EOleException: An .xls file holds at most 256 columns; this export has 257. Save it as .xlsx, which "
+            "holds up to 16,384 columns");
+  EXPECT_EQ(messageOf([&] { excel.CallObject("Activeworkbook").Call("saveas", dir.file("wide.xls")); }),
+            messageOf([&] { excel.CallObject("Activeworkbook").Call("saveas", old); }));
+
+  excel.CallObject("Workbooks").Call("add");
+  cell(excel, 3, 2, std::string(32767, 'a'));
+  cell(excel, 4, 2, std::string(32767, 'a') + "\xE4\xB8\xAD");  // one CJK character too many
+  for (const std::string& path : {old, oldX})
+    EXPECT_EQ(messageOf([&] { excel.CallObject("Activeworkbook").Call("saveas", path); }),
+              "EOleException: The cell at row 4, column 2 holds 32,768 characters; a cell holds at most 32,767");
+
+  EXPECT_EQ(contentOf(old), "the old file");
+  EXPECT_EQ(contentOf(oldX), "the old file");
+  EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"old.xls", "old.xlsx"}));
+}
+
+TEST(SpreadsheetApplication, ReplacesAFileOnlyWithACompleteOne) {
+  TempDir dir;
+  const std::string target = dir.write("book.xlsx", "the old file");
+  std::filesystem::create_directory(dir.file("book.xls"));  // a name that cannot be replaced
+  OleObject excel = exporter::CreateOleObject("Excel.application");
+  excel.CallObject("Workbooks").Call("add");
+  cell(excel, 1, 1, "new");
+  OleObject book = excel.CallObject("Activeworkbook");
+
+  EXPECT_NE(messageOf([&] { book.Call("saveas", dir.file("book.xls")); }).find("Cannot replace"), std::string::npos);
+  EXPECT_NE(messageOf([&] { book.Call("saveas", dir.file("missing/book.xls")); }).find("Cannot create a file in"),
+            std::string::npos);
+  EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"book.xls", "book.xlsx"}));
+
+  book.Call("saveas", target);
+  const std::string first = dir.file("first.xlsx");
+  std::filesystem::copy_file(target, first);
+  // A new file gets the usual permissions, not those of a private temporary file.
+  const auto perms = std::filesystem::status(target).permissions();
+  EXPECT_NE(perms & std::filesystem::perms::others_read, std::filesystem::perms::none);
+  EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"book.xls", "book.xlsx", "first.xlsx"}));
+  // close(true) saves again to the same name.
+  cell(excel, 1, 1, "newer");
+  book.Call("close", true);
+  const auto read = exporttest::readSheets({first, target});
+  ASSERT_TRUE(read[0].ok) << read[0].output;
+  EXPECT_EQ(read[0].cells, (std::vector<std::vector<std::string>>{{"s:new"}}));
+  EXPECT_EQ(read[1].cells, (std::vector<std::vector<std::string>>{{"s:newer"}}));
+}
