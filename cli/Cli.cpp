@@ -27,7 +27,8 @@ constexpr const char* kUsage =
     "  exec SQL\n"
     "  query SQL [--display]\n"
     "  columns SQL\n"
-    "  sweep\n";
+    "  sweep\n"
+    "  export SQL FILE            FILE ending in .xls or .xlsx\n";
 
 std::string envValue(const std::string& name) {
   const char* v = std::getenv(name.c_str());

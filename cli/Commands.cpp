@@ -6,6 +6,7 @@ namespace cli {
 void addSchemaCommands(std::map<std::string, Command>& table);
 void addConnectionCommands(std::map<std::string, Command>& table);
 void addResultCommands(std::map<std::string, Command>& table);
+void addExportCommands(std::map<std::string, Command>& table);
 
 const std::map<std::string, Command>& Commands() {
   static const std::map<std::string, Command> table = [] {
@@ -13,6 +14,7 @@ const std::map<std::string, Command>& Commands() {
     addSchemaCommands(t);
     addConnectionCommands(t);
     addResultCommands(t);
+    addExportCommands(t);
     return t;
   }();
   return table;
