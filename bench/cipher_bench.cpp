@@ -8,8 +8,9 @@
 //
 // Beside each algorithm, in the same run, openssl's figure for 4096-byte
 // buffers and the same key size ("openssl speed -evp aes-N-ctr -bytes 4096",
-// likewise -ecb for the block mode and -cbc, the nearest serial chain, for
-// the authenticated mode), best of three runs of 1 s, and the ratio of our
+// likewise -ecb for the block mode and, for both directions of the
+// authenticated mode, whose MAC chain is serial both ways, the serial chain
+// of -cbc encryption), best of three runs of 1 s, and the ratio of our
 // widest path to it. Without an openssl program on PATH the bench says so
 // and measures only our paths. With openssl it runs for about a minute;
 // "--no-openssl" leaves it out.
@@ -266,7 +267,8 @@ int main(int argc, char** argv) {
     std::optional<double> sslDec;
     if (openssl) {
       sslEnc = opensslRate(*openssl, evpName, false);
-      sslDec = opensslRate(*openssl, evpName, true);
+      // CBC decryption runs its blocks side by side; the MAC chain cannot.
+      sslDec = reg.FClass == crypto::CipherClass::AES ? sslEnc : opensslRate(*openssl, evpName, true);
     }
     const auto percent = [](double ours, std::optional<double> theirs) -> std::optional<double> {
       if (!theirs) {
@@ -289,8 +291,8 @@ int main(int argc, char** argv) {
     std::printf("\nthis processor (or build) has no VAES: vector path not measured\n");
   }
   if (openssl) {
-    std::printf("\nopenssl has no mode of its own like the authenticated one: its row compares with aes-N-cbc,\n"
-                "whose serial chain limits it the same way\n");
+    std::printf("\nopenssl has no mode of its own like the authenticated one: both its directions compare with\n"
+                "aes-N-cbc encryption, whose serial chain limits it the same way\n");
   }
   if (!ok) {
     std::printf("\na cipher reported an error during the run\n");
