@@ -121,7 +121,7 @@ public:
   QLineEdit* Edit_SoftVer = nullptr;  // never shown; holds the version text
 
   QStatusBar* StatusBar1 = nullptr;
-  QLabel* StatusPanel = nullptr;  // the bar's one panel, 50 pixels wide
+  QLabel* StatusPanel = nullptr;  // the bar's one panel, at least 50 pixels wide
 
   // --- main menu ---
   QMenuBar* MainMenu1 = nullptr;
@@ -248,6 +248,12 @@ private:
   // Opens the connection and the result set, and writes "共" and the
   // result's row count into the status panel.
   void openResult();
+  // "共" and the row count of what the grid shows now.
+  void showRecordCount();
+  // Empties what describes a table of the database the connection pointed
+  // at before: the field list, the search column box, Edit1 and the status
+  // panel.
+  void forgetShownTable();
   // The row key column of the table browser: the first item of the field
   // list with its double quotes removed.
   std::string rowKeyColumn() const;

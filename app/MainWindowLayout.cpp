@@ -161,8 +161,9 @@ void TForm1::buildStatusBar() {
   StatusBar1 = named(new QStatusBar(this), "StatusBar1");
   StatusBar1->setFixedHeight(19);
   StatusPanel = named(new QLabel(StatusBar1), "StatusPanel");
-  // Longer texts are cut off at the panel's edge.
-  StatusPanel->setFixedWidth(50);
+  // 50 pixels wide at least, and as wide as its text: a count cut at the
+  // panel's edge ("共200000" for "共2000000") would be a wrong count.
+  StatusPanel->setMinimumWidth(50);
   StatusBar1->addWidget(StatusPanel);
   setStatusBar(StatusBar1);
 }

@@ -2,6 +2,10 @@
 // picks, finds out with a probe whether the file needs a password, asks for
 // it, opens the file and fills the table list.
 //
+// Once the chosen file exists, the field list, the search column box, Edit1
+// and the status panel are emptied: the grid is empty from then on, and they
+// would describe a table of the previous file.
+//
 // Errors: the probe's are passed over (only a "file is encrypted" message
 // leads to the password prompt); those of the open itself are shown in one
 // "异常类名称:" box, and what the open did before the failure stays done.
@@ -9,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <QComboBox>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 
@@ -56,8 +62,19 @@ void TForm1::N14Click() {
   if (!QFileInfo(DatabasePath).isFile()) return;
 
   WipeSecret(DatabasePassword);
+  // From here on the connection points at the new file and the grid is
+  // empty; nothing may go on describing a table of the old one.
+  forgetShownTable();
   if (!probeDatabase()) return;
   openDatabase();
+}
+
+void TForm1::forgetShownTable() {
+  ListBox_FieldNames->clear();
+  ComboBox_SearchType->clear();
+  ComboBox_SearchType->clearEditText();
+  Edit1->clear();
+  setStatusText(QString());
 }
 
 bool TForm1::probeDatabase() {

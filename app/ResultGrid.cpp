@@ -107,6 +107,10 @@ void TForm1::setColumnWidths() {
 void TForm1::openResult() {
   m_connection.Open();
   m_resultSet.Open();
+  showRecordCount();
+}
+
+void TForm1::showRecordCount() {
   setStatusText(QStringLiteral("共") + QString::number(m_resultSet.RecordCount()));
 }
 

@@ -40,6 +40,15 @@ std::int32_t TextToInt32(const std::string& text) {
   return value;
 }
 
+// The table's name in the ready statement of Edit1: in square brackets, or
+// as listed when the listing has already quoted it ("客户信息", "order
+// items"): brackets around the quotes would name a table whose name
+// contains them.
+QString ReadyTableName(const QString& listed) {
+  if (listed.size() >= 2 && listed.startsWith(u'"') && listed.endsWith(u'"')) return listed;
+  return u'[' + listed + u']';
+}
+
 }  // namespace
 
 bool TForm1::RefreshTableList() {
@@ -84,7 +93,7 @@ void TForm1::ListBox_TableNamesClick() {
 
     CurrentTable = table;
     Edit1->clear();
-    Edit1->setText(QStringLiteral("SELECT * FROM [") + CurrentTable + u']');
+    Edit1->setText(QStringLiteral("SELECT * FROM ") + ReadyTableName(CurrentTable));
 
     openCheckedResult("Select * from " + table.toStdString(), {}, {});
   });
@@ -122,6 +131,7 @@ void TForm1::N4Click() {
                              dbaccess::QuoteIdentifier(rowKeyColumn()) + " = :RowKey",
                          {dbaccess::ParamValue{std::int64_t{CurrentRowKey}}});
     m_resultSet.Refresh();
+    showRecordCount();
   });
 }
 
@@ -134,6 +144,7 @@ void TForm1::N18Click() {
     dbaccess::BusyCursor busy;
     m_connection.ExecSQL("DELETE FROM " + CurrentTable.toStdString());
     m_resultSet.Refresh();
+    showRecordCount();
   });
 }
 

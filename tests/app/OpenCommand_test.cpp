@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <optional>
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 
 #include "WindowFixture.h"
@@ -198,6 +200,29 @@ TEST_F(OpenCommand, TextFileIsTakenForEncryptedAndFailsInTheBox) {
             "异常类名称:ESQLiteNativeException\r\n异常信息:[DAL][Phys][SQLite] ERROR: "
             "file is encrypted or is not a database");
   EXPECT_EQ(items(form->ListBox_TableNames), QStringList{"earlier"});
+}
+
+// Opening another file leaves nothing that describes a table of the first:
+// field list, search column box, Edit1 and status panel are empty, as the
+// grid is.
+TEST_F(OpenCommand, AnotherFileLeavesNoTraceOfTheFirstsTable) {
+  openFile(plainDb("first.db", "CREATE TABLE people(id INTEGER, name TEXT); INSERT INTO people VALUES(1, 'a');"));
+  clickTable("people");
+  form->ComboBox_SearchType->setEditText("name");
+  ASSERT_EQ(form->ListBox_FieldNames->count(), 2);
+  ASSERT_EQ(form->statusText(), "共1");
+
+  openFile(plainDb("second.db", kTables));
+  EXPECT_EQ(items(form->ListBox_TableNames), kListed);
+  EXPECT_EQ(form->ListBox_FieldNames->count(), 0);
+  EXPECT_EQ(form->ComboBox_SearchType->count(), 0);
+  EXPECT_EQ(form->ComboBox_SearchType->currentText(), "");
+  EXPECT_EQ(form->Edit1->text(), "");
+  EXPECT_EQ(form->statusText(), "");
+  EXPECT_EQ(form->DBGrid1->model()->rowCount(), 0);
+  // Only the clicked table's name stays, as it always has.
+  EXPECT_EQ(form->CurrentTable, "people");
+  EXPECT_TRUE(messages().empty());
 }
 
 }  // namespace

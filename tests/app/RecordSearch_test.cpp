@@ -82,4 +82,31 @@ TEST_F(RecordSearch, AnErrorKeepsTheGridAndTheStatus) {
   EXPECT_EQ(form->statusText(), "共1");
 }
 
+// The column is checked against the table's fields before anything runs:
+// the engine would read an unknown double-quoted name as a text, and the
+// search would find every row or none without a word.
+TEST_F(RecordSearch, ColumnThatIsNoFieldIsNamedInTheError) {
+  clickTable("people");
+  search("id", "1");
+  struct Case {
+    QString column;
+    QString message;
+  } cases[] = {
+      {"", "请选择或输入要查询的列."},  // as after every table click
+      {"nosuch", "表 people 中没有列 \"nosuch\""},
+      {"full", "表 people 中没有列 \"full\""},  // a part of "full name"
+  };
+  for (const Case& c : cases) {
+    dialogs.calls.clear();
+    search(c.column, c.column);
+    ASSERT_EQ(messages().size(), 1u) << c.column.toStdString();
+    EXPECT_EQ(messages()[0].icon, app::MsgIcon::Error);
+    EXPECT_EQ(messages()[0].text, c.message);
+    // Nothing else changes: the grid and the status panel keep the last
+    // search's rows.
+    EXPECT_EQ(gridColumn0(), QStringList{"1"});
+    EXPECT_EQ(form->statusText(), "共1");
+  }
+}
+
 }  // namespace

@@ -75,8 +75,6 @@ TEST_F(SqlRun, RowsFillTheGridAndCommandsReloadTheTableList) {
       {"CREATE TABLE company(id INT)", "执行完毕.", -1, {"company", "counter", "t", "unlisted"}},
       {"DROP TABLE counter", "执行完毕.", -1, {"t", "unlisted"}},
       {"   ", "执行完毕.", -1, {"counter", "t", "unlisted"}},
-      {"SELEC 1", "执行完毕.", -1, {"counter", "t", "unlisted"}},
-      {"SELECT * FROM nosuch", "执行完毕.", -1, {"counter", "t", "unlisted"}},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -112,10 +110,41 @@ TEST_F(SqlRun, EveryStatementRunsOncePerPress) {
   for (const QString& text : failingBatches) {
     execSql(text);
     EXPECT_EQ(scalar("SELECT n FROM counter"), std::to_string(++expected)) << text.toStdString();
-    EXPECT_EQ(form->statusText(), "执行完毕.");
+    EXPECT_EQ(form->statusText(), "");
     EXPECT_FALSE(form->resultSet().Active());
   }
-  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(messages().size(), std::size(failingBatches));
+}
+
+// A text that fails as a command shows the failure in the default error
+// display, never "执行完毕."; the table list is reloaded, as the statements
+// before a failing one have run.
+TEST_F(SqlRun, FailedCommandShowsItsErrorAndReloadsTheList) {
+  clickTable("t");
+  struct Case {
+    QString text;
+    QString message;
+  } cases[] = {
+      {"SELEC 1", "[DAL][Phys][SQLite] ERROR: near \"SELEC\": syntax error."},
+      {"SELECT * FROM nosuch", "[DAL][Phys][SQLite] ERROR: no such table: nosuch."},
+      {"INSERT INTO nosuch VALUES(1)", "[DAL][Phys][SQLite] ERROR: no such table: nosuch."},
+      {"CREATE TABLE made(x); INSERT INTO t(id) VALUES(1); CREATE TABLE never(y)",
+       "[DAL][Phys][SQLite] ERROR: UNIQUE constraint failed: t.id."},
+  };
+  for (const Case& c : cases) {
+    dialogs.calls.clear();
+    form->setStatusText("共3");
+    execSql(c.text);
+    ASSERT_EQ(messages().size(), 1u) << c.text.toStdString();
+    EXPECT_EQ(messages()[0].icon, app::MsgIcon::Error);
+    EXPECT_EQ(messages()[0].caption, app::ApplicationTitle());
+    EXPECT_EQ(messages()[0].text, c.message);
+    EXPECT_EQ(form->statusText(), "") << c.text.toStdString();
+    EXPECT_FALSE(form->resultSet().Active());
+  }
+  // The batch's first statement ran and shows in the reloaded list.
+  EXPECT_EQ(items(form->ListBox_TableNames), (QStringList{"counter", "made", "t"}));
+  EXPECT_EQ(scalar("SELECT count(*) FROM t"), "3");
 }
 
 TEST_F(SqlRun, DropsTheTableTheGridIsReading) {
@@ -146,14 +175,16 @@ TEST_F(SqlRun, EmptyTextIsRefused) {
   EXPECT_EQ(form->DBGrid1->model()->rowCount(), 3);
 }
 
-TEST_F(SqlRun, FailedReloadShowsItsErrorAndKeepsTheStatus) {
+// No usable connection: the command fails to open it and shows that error
+// once; nothing ran, so the list is not reloaded (it would fail the same).
+TEST_F(SqlRun, CommandWithoutUsableConnectionShowsTheErrorOnce) {
   form->connection().SetConnectionString("DriverID=SQLite; Database=" +
                                          dbaccess::QuoteConnectionValue(dir.file("none/x.db")));
   execSql("CREATE TABLE x(a)");
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_EQ(messages()[0].icon, app::MsgIcon::Error);
   EXPECT_TRUE(messages()[0].text.startsWith("[DAL]")) << messages()[0].text.toStdString();
-  EXPECT_EQ(form->statusText(), "before");
+  EXPECT_EQ(form->statusText(), "");
   EXPECT_EQ(items(form->ListBox_TableNames), (QStringList{"counter", "t"}));
 }
 

@@ -6,7 +6,9 @@
 #include <functional>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -53,16 +55,37 @@ TEST_F(TableBrowser, ClickShowsFieldsAndFillsEdit1) {
                                                   {"3", "(WIDEMEMO)", "41"}}));
 }
 
-TEST_F(TableBrowser, QuotedNameIsKeptAsListedInsideTheBrackets) {
-  clickTable(0);
-  EXPECT_EQ(form->CurrentTable, "\"my table\"");
-  EXPECT_EQ(form->Edit1->text(), "SELECT * FROM [\"my table\"]");
-  EXPECT_EQ(items(form->ListBox_FieldNames), QStringList{"k"});
-  // The statement run uses the name as listed, without the brackets.
-  EXPECT_EQ(form->resultSet().SQL(), "Select * from \"my table\"");
-  EXPECT_TRUE(form->resultSet().Active());
-  EXPECT_EQ(form->statusText(), "共0");
-  EXPECT_EQ(gridTitles(), QStringList{"k"});
+// A name the listing has quoted is put into Edit1 as listed: in brackets
+// it would name a table whose name holds the quotes. The ready statement
+// runs.
+TEST_F(TableBrowser, QuotedNameStandsInTheReadyStatementAsListed) {
+  form->connection().runOnce("CREATE TABLE \"客户信息\"(id INTEGER, name TEXT)");
+  form->connection().runOnce("INSERT INTO \"客户信息\" VALUES(1, 'x'), (2, 'y')");
+  form->N19->trigger();
+  struct Case {
+    QString table;
+    QString ready;
+    QStringList column0;
+  } cases[] = {
+      {"\"my table\"", "SELECT * FROM \"my table\"", {}},
+      {"\"客户信息\"", "SELECT * FROM \"客户信息\"", {"1", "2"}},
+      {"people", "SELECT * FROM [people]", {"1", "2", "3"}},
+  };
+  for (const Case& c : cases) {
+    clickTable(c.table);
+    EXPECT_EQ(form->CurrentTable, c.table);
+    EXPECT_EQ(form->Edit1->text(), c.ready);
+    // The statement run uses the name as listed, without the brackets.
+    EXPECT_EQ(form->resultSet().SQL(), "Select * from " + c.table.toStdString());
+
+    form->resultSet().Close();
+    QTest::mouseDClick(form->Edit1, Qt::LeftButton);
+    form->Button8->click();
+    EXPECT_TRUE(form->resultSet().Active()) << c.ready.toStdString();
+    EXPECT_EQ(gridColumn0(), c.column0);
+    EXPECT_EQ(form->statusText(), "共" + QString::number(c.column0.size()));
+  }
+  EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(TableBrowser, ObjectThatCannotBeSelectedFromKeepsGridAndStatus) {
@@ -218,6 +241,7 @@ TEST_F(GridRows, DeleteClickedRowDeletesByTheBoundKeyAndRefreshes) {
   form->N4->trigger();
   EXPECT_EQ(gridColumn0(), (QStringList{"1", "2", "4", "5"}));
   EXPECT_EQ(scalar("SELECT group_concat(id) FROM items"), "1,2,4,5");
+  EXPECT_EQ(form->statusText(), "共4");
 
   // The key column is written as an identifier: spliced as it is listed,
   // this name would make the condition true for every row.
@@ -239,17 +263,26 @@ TEST_F(GridRows, DeleteClickedRowErrors) {
   EXPECT_TRUE(messages()[0].text.contains("no such table: items")) << messages()[0].text.toStdString();
   EXPECT_EQ(gridColumn0(), (QStringList{"1", "2", "3", "4", "5"}));
 
-  // The delete runs, the refresh of a closed result set fails (opening the
-  // file again closed it, and kept the field list and the key).
+  // The delete runs, the refresh of a closed result set fails.
   clickTable("odd");
   clickCell(0, 0);
-  openFile(dir.file("rows.db"));
-  ASSERT_FALSE(form->resultSet().Active());
+  form->resultSet().Close();
   dialogs.calls.clear();
   form->N4->trigger();
   EXPECT_EQ(scalar("SELECT count(*) FROM odd"), "2");
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_EQ(messages()[0].text, kClosed);
+
+  // Opening the file again empties the field list: there is no key column,
+  // and nothing is deleted.
+  clickTable("odd");
+  clickCell(0, 0);
+  openFile(dir.file("rows.db"));
+  dialogs.calls.clear();
+  form->N4->trigger();
+  EXPECT_EQ(scalar("SELECT count(*) FROM odd"), "2");
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0].text, "List index out of bounds (0)");
 }
 
 TEST_F(GridRows, DeleteAllAsksFirst) {
@@ -269,6 +302,7 @@ TEST_F(GridRows, DeleteAllAsksFirst) {
     EXPECT_EQ(messages()[0].buttons, app::MsgButtons::OkCancel);
     EXPECT_EQ(scalar("SELECT count(*) FROM items"), c.rowsLeft);
     EXPECT_EQ(form->DBGrid1->model()->rowCount(), c.gridRows);
+    EXPECT_EQ(form->statusText(), "共" + QString::number(c.gridRows));
   }
   EXPECT_TRUE(form->resultSet().Active());
   EXPECT_EQ(scalar("SELECT count(*) FROM codes"), "2");
@@ -290,6 +324,31 @@ TEST_F(GridRows, DeleteAllAfterOpeningAnotherFileUsesTheTableLastClicked) {
   // The new file's open closed the result set: its refresh fails.
   ASSERT_EQ(messages().size(), 2u);
   EXPECT_EQ(messages()[1].text, kClosed);
+}
+
+// The status panel grows with its text: a count cut at a fixed edge would
+// be a wrong count. Two million rows, made in one statement.
+TEST(TableBrowserCount, StatusShowsTheWholeCountOfALargeTable) {
+  testsupport::TempDir dir;
+  const std::string path = dir.file("big.db");
+  testsupport::RawDb(path).exec(
+      "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; CREATE TABLE big(id INTEGER PRIMARY KEY);"
+      "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 2000000)"
+      " INSERT INTO big SELECT i FROM c;");
+  apptest::ScriptedDialogs dialogs;
+  app::TForm1 form(dialogs);
+  form.show();
+  dialogs.answerFile(QString::fromStdString(path));
+  form.N14->trigger();
+  QListWidget* list = form.ListBox_TableNames;
+  ASSERT_EQ(list->count(), 1);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+
+  ASSERT_EQ(form.statusText(), "共2000000");
+  QApplication::processEvents();
+  const QLabel* panel = form.StatusPanel;
+  EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()));
+  EXPECT_GE(panel->width(), 50);
 }
 
 }  // namespace
