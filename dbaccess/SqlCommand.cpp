@@ -55,8 +55,6 @@ bool SqlCommand::Execute() {
 
 bool SqlCommand::Fetch() { return m_batch.Step(); }
 
-int SqlCommand::ColumnCount() const noexcept {
-  return m_batch.Current() ? sqlite3_column_count(m_batch.Current()) : 0;
-}
+int SqlCommand::ColumnCount() const noexcept { return Reader().ColumnCount(); }
 
 }  // namespace dbaccess

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "dbaccess/CommandParams.h"
+#include "dbaccess/RowReader.h"
 #include "dbaccess/SqlPreprocessor.h"
 #include "dbaccess/StatementBatch.h"
 
@@ -64,6 +65,8 @@ public:
   bool Fetch();
 
   sqlite3_stmt* Statement() const noexcept { return m_batch.Current(); }
+  // The columns and the row at hand of the current statement.
+  RowReader Reader() const noexcept { return RowReader(m_batch.Current()); }
   StatementKind Kind() const { return m_batch.CurrentKind(); }
   int ColumnCount() const noexcept;
   int StatementIndex() const noexcept { return m_batch.Index(); }
@@ -71,6 +74,9 @@ public:
   // Resets the current statement, clears its bindings and goes back before
   // the first statement (which stays prepared).
   void Reset() noexcept { m_batch.Rewind(); }
+  // Resets the current statement and clears its bindings: its reading ends
+  // and it stays current, to be executed again.
+  void ResetCurrent() noexcept { m_batch.ResetCurrent(); }
   // Releases every prepared statement.
   void Unprepare() noexcept { m_batch.Release(); }
 

@@ -19,6 +19,7 @@
 #include "dbaccess/CommandParams.h"
 #include "dbaccess/DalError.h"
 #include "dbaccess/EngineHandles.h"
+#include "dbaccess/RowReader.h"
 #include "dbaccess/StatementKind.h"
 
 namespace dbaccess {
@@ -48,6 +49,7 @@ public:
   bool HasMore() const noexcept;
 
   sqlite3_stmt* Current() const noexcept { return m_current; }
+  RowReader Reader() const noexcept { return RowReader(m_current); }
   // 0 for the first statement, -1 before it.
   int Index() const noexcept { return m_index; }
   // The current statement's text as the engine holds it (UTF-8).

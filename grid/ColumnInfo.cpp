@@ -2,25 +2,23 @@
 
 #include <string_view>
 
-#include "dbaccess/EngineError.h"
 #include "dbaccess/TextUtil.h"
 #include "grid/TypeTable.h"
 
 namespace grid {
 namespace {
 
-std::string text(const char* s) { return s ? s : ""; }
-
 // The declared type that the first row's storage class gives.
-std::string typeFromStorage(sqlite3_stmt* st, int col, bool rowAtHand) {
+std::string typeFromStorage(const dbaccess::RowReader& reader, int col, bool rowAtHand) {
   if (!rowAtHand) return {};
-  switch (sqlite3_column_type(st, col)) {
-    case SQLITE_INTEGER: return "INT64";
-    case SQLITE_FLOAT: return "REAL";
-    case SQLITE_TEXT: return "NVARCHAR(" + std::to_string(MaxStringSize) + ")";
-    case SQLITE_BLOB: return "BLOB";
-    default: return {};
+  switch (reader.Type(col)) {
+    case dbaccess::StorageClass::Integer: return "INT64";
+    case dbaccess::StorageClass::Float: return "REAL";
+    case dbaccess::StorageClass::Text: return "NVARCHAR(" + std::to_string(MaxStringSize) + ")";
+    case dbaccess::StorageClass::Binary: return "BLOB";
+    case dbaccess::StorageClass::Null: break;
   }
+  return {};
 }
 
 void applyNameRules(ColumnInfo& c) {
@@ -37,17 +35,11 @@ void applyNameRules(ColumnInfo& c) {
   }
 }
 
-void readTableFacts(sqlite3* db, ColumnInfo& c) {
-  const char* type = nullptr;
-  const char* collation = nullptr;
-  int notNull = 0, primaryKey = 0, autoinc = 0;
-  const int rc = sqlite3_table_column_metadata(db, c.originDatabase.c_str(), c.originTable.c_str(),
-                                               c.originColumn.c_str(), &type, &collation, &notNull,
-                                               &primaryKey, &autoinc);
-  if (rc != SQLITE_OK) throw dbaccess::engineError(db, rc);
-  c.allowsNull = notNull == 0;
-  c.inPrimaryKey = primaryKey != 0;
-  c.autoIncrement = c.autoIncrement || autoinc != 0;
+void readTableFacts(const dbaccess::RowReader& reader, const dbaccess::ColumnSource& source, ColumnInfo& c) {
+  const dbaccess::TableColumnFacts facts = reader.TableFacts(source);
+  c.allowsNull = !facts.notNull;
+  c.inPrimaryKey = facts.inPrimaryKey;
+  c.autoIncrement = c.autoIncrement || facts.autoIncrement;
 }
 
 void assignFieldNames(std::vector<ColumnInfo>& columns) {
@@ -65,16 +57,17 @@ void assignFieldNames(std::vector<ColumnInfo>& columns) {
 
 }  // namespace
 
-std::vector<ColumnInfo> DescribeColumns(sqlite3* db, sqlite3_stmt* st, bool rowAtHand) {
-  const int count = sqlite3_column_count(st);
+std::vector<ColumnInfo> DescribeColumns(const dbaccess::RowReader& reader, bool rowAtHand) {
+  const int count = reader.ColumnCount();
   std::vector<ColumnInfo> columns(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     ColumnInfo& c = columns[static_cast<std::size_t>(i)];
+    const dbaccess::ColumnSource source = reader.Column(i);
     c.position = i + 1;
-    c.name = text(sqlite3_column_name(st, i));
-    c.declaredType = text(sqlite3_column_decltype(st, i));
+    c.name = source.name;
+    c.declaredType = source.declaredType;
     applyNameRules(c);
-    if (c.declaredType.empty()) c.declaredType = typeFromStorage(st, i, rowAtHand);
+    if (c.declaredType.empty()) c.declaredType = typeFromStorage(reader, i, rowAtHand);
 
     const TypeFacts facts = DescribeType(c.name, c.declaredType);
     c.kind = facts.kind;
@@ -86,10 +79,10 @@ std::vector<ColumnInfo> DescribeColumns(sqlite3* db, sqlite3_stmt* st, bool rowA
     c.rowId = facts.rowId;
     c.autoIncrement = facts.rowId;
 
-    c.originDatabase = text(sqlite3_column_database_name(st, i));
-    c.originTable = text(sqlite3_column_table_name(st, i));
-    c.originColumn = text(sqlite3_column_origin_name(st, i));
-    if (c.HasOrigin()) readTableFacts(db, c);
+    c.originDatabase = source.originDatabase;
+    c.originTable = source.originTable;
+    c.originColumn = source.originColumn;
+    if (c.HasOrigin()) readTableFacts(reader, source, c);
     c.required = !c.allowsNull && !c.autoIncrement;
   }
   assignFieldNames(columns);

@@ -3,13 +3,13 @@
 //  1. Name rules: a name holding "::" is cut there, the part after it
 //     replacing the declared type; a name starting with "DAL__" (any case)
 //     loses these five characters and the column is hidden.
-//  2. The declared type is the engine's (sqlite3_column_decltype); where it
+//  2. The declared type is the engine's declared type; where it
 //     has none, the storage class of the first row's value stands in:
 //     INTEGER "INT64", FLOAT "REAL", TEXT "NVARCHAR(32767)", BLOB "BLOB";
 //     NULL or no row leaves it empty.
 //  3. Kind, size, precision and scale from the type table (TypeTable.h).
 //  4. Columns that come straight from a table column are looked up in the
-//     table's definition (sqlite3_table_column_metadata) for NOT NULL,
+//     table's definition for NOT NULL,
 //     PRIMARY KEY membership and AUTOINCREMENT; a failing look-up fails the
 //     description with the engine's error.
 // Field names are the column names made unique (without regard to case):
@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
+#include "dbaccess/RowReader.h"
 #include "grid/ColumnKind.h"
 
 namespace grid {
@@ -54,9 +54,10 @@ struct ColumnInfo {
   bool HasOrigin() const noexcept { return !originTable.empty() || !originDatabase.empty(); }
 };
 
-// Describes the columns of st, whose current row (when rowAtHand) is the
-// first row. Raises the engine's error when a table look-up fails.
-std::vector<ColumnInfo> DescribeColumns(sqlite3* db, sqlite3_stmt* st, bool rowAtHand);
+// Describes the columns of the statement that reader reads, whose current
+// row (when rowAtHand) is the first row. Raises the engine's error when a
+// table look-up fails.
+std::vector<ColumnInfo> DescribeColumns(const dbaccess::RowReader& reader, bool rowAtHand);
 
 // The grid's width of the column in characters: the kind's default, the
 // size for dtAnsiString and dtWideString, precision + 1 for decimals.

@@ -109,12 +109,11 @@ void ResultSet::openStatement() {
 
 // Describes the statement at hand and fetches its first rowset.
 void ResultSet::startResult(bool rowAtHand) {
-  sqlite3_stmt* st = m_command.Statement();
-  std::vector<ColumnInfo> columns = DescribeColumns(m_connection.rawHandle(), st, rowAtHand);
+  const dbaccess::RowReader reader = m_command.Reader();
+  std::vector<ColumnInfo> columns = DescribeColumns(reader, rowAtHand);
   if (!sameFields(columns, m_columns)) ++m_generation;
   m_columns = std::move(columns);
-  const char* sql = sqlite3_sql(st);
-  m_updateTable = SettleUpdateTable(sql ? sql : "", m_columns);
+  m_updateTable = SettleUpdateTable(reader.Sql(), m_columns);
   m_active = true;
   m_atEnd = !rowAtHand;
   m_count.reset();
@@ -177,15 +176,15 @@ void ResultSet::Close() noexcept {
 // so far stay, and are then all the rows there are.
 void ResultSet::closeCursor() noexcept {
   if (!m_active || m_atEnd) return;
-  sqlite3_reset(m_command.Statement());
+  m_command.ResetCurrent();
   m_atEnd = true;
 }
 
 void ResultSet::appendRowAtHand() {
-  sqlite3_stmt* st = m_command.Statement();
+  const dbaccess::RowReader reader = m_command.Reader();
   m_scratchRow.clear();
   for (std::size_t i = 0; i < m_columns.size(); ++i)
-    m_scratchRow.push_back(ReadValue(st, static_cast<int>(i), m_columns[i].kind));
+    m_scratchRow.push_back(ReadValue(reader, static_cast<int>(i), m_columns[i].kind));
   m_rows.Append(m_scratchRow);
 }
 
@@ -232,14 +231,14 @@ std::int64_t ResultSet::RecordCount() {
 
 std::int64_t ResultSet::countRows() {
   dbaccess::BusyCursor busy;
-  const char* text = sqlite3_sql(m_command.Statement());
+  const std::string text = m_command.Reader().Sql();
   const bool single = m_command.StatementIndex() == 0 && !m_command.HasMore();
-  if (const auto sql = single && text ? CountStatement(text) : std::nullopt) {
+  if (const auto sql = single ? CountStatement(text) : std::nullopt) {
     try {
       dbaccess::StatementBatch batch;
       batch.Reset(m_connection.handle(), *sql);
       if (batch.PrepareNext(m_command.Params()) && batch.Execute(m_command.Params()))
-        return sqlite3_column_int64(batch.Current(), 0);
+        return batch.Reader().Int64(0);
     } catch (const dbaccess::DalError&) {
       // The counting form fails where the statement itself runs: count the
       // rows by fetching them.

@@ -9,11 +9,6 @@
 namespace grid {
 namespace {
 
-std::string_view textOf(sqlite3_stmt* st, int col) {
-  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-  return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(st, col))) : std::string_view();
-}
-
 // Text with its trailing characters below code 33 removed.
 std::string_view trimmedRight(std::string_view s) {
   std::size_t n = s.size();
@@ -21,29 +16,31 @@ std::string_view trimmedRight(std::string_view s) {
   return s.substr(0, n);
 }
 
-FieldValue readBoolean(sqlite3_stmt* st, int col, int type) {
-  if (type == SQLITE_INTEGER) return sqlite3_column_int64(st, col) != 0;
-  if (type == SQLITE_FLOAT) return sqlite3_column_double(st, col) != 0.0;
-  return TextIsTrue(textOf(st, col));
+using dbaccess::StorageClass;
+
+FieldValue readBoolean(const dbaccess::RowReader& row, int col, StorageClass type) {
+  if (type == StorageClass::Integer) return row.Int64(col) != 0;
+  if (type == StorageClass::Float) return row.Double(col) != 0.0;
+  return TextIsTrue(row.Text(col));
 }
 
-FieldValue readCurrency(sqlite3_stmt* st, int col, int type) {
+FieldValue readCurrency(const dbaccess::RowReader& row, int col, StorageClass type) {
   std::optional<std::int64_t> scaled;
-  if (type == SQLITE_INTEGER) scaled = ScaledFromDecimal(std::to_string(sqlite3_column_int64(st, col)));
-  else if (type == SQLITE_FLOAT) scaled = ScaledFromDouble(sqlite3_column_double(st, col));
-  else scaled = ScaledFromDecimal(textOf(st, col));
+  if (type == StorageClass::Integer) scaled = ScaledFromDecimal(std::to_string(row.Int64(col)));
+  else if (type == StorageClass::Float) scaled = ScaledFromDouble(row.Double(col));
+  else scaled = ScaledFromDecimal(row.Text(col));
   if (!scaled) return {};
   return Currency{*scaled};
 }
 
-FieldValue readDecimal(sqlite3_stmt* st, int col, int type) {
+FieldValue readDecimal(const dbaccess::RowReader& row, int col, StorageClass type) {
   std::optional<std::string> text;
-  if (type == SQLITE_INTEGER) text = std::to_string(sqlite3_column_int64(st, col));
-  else if (type == SQLITE_FLOAT) text = DecimalFromDouble(sqlite3_column_double(st, col));
-  else text = NormalizeDecimal(textOf(st, col));
+  if (type == StorageClass::Integer) text = std::to_string(row.Int64(col));
+  else if (type == StorageClass::Float) text = DecimalFromDouble(row.Double(col));
+  else text = NormalizeDecimal(row.Text(col));
   // What cannot be made a decimal keeps the engine's text of it, so that it
   // can still be compared with what is stored.
-  if (!text) return Decimal{std::string(textOf(st, col)), true};
+  if (!text) return Decimal{row.Text(col), true};
   return Decimal{std::move(*text), false};
 }
 
@@ -58,12 +55,12 @@ std::optional<double> numberOf(std::string_view text) {
   return v;
 }
 
-FieldValue readDateTime(sqlite3_stmt* st, int col, int type, ColumnKind kind) {
+FieldValue readDateTime(const dbaccess::RowReader& row, int col, StorageClass type, ColumnKind kind) {
   std::optional<DateTime> v;
-  if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
-    v = FromJulianDay(sqlite3_column_double(st, col));
+  if (type == StorageClass::Integer || type == StorageClass::Float) {
+    v = FromJulianDay(row.Double(col));
   } else {
-    const std::string_view text = textOf(st, col);
+    const std::string text = row.Text(col);
     v = ParseDateTimeText(text);
     if (!v) {
       if (const auto julian = numberOf(text)) v = FromJulianDay(*julian);
@@ -82,23 +79,24 @@ bool TextIsTrue(std::string_view text) noexcept {
   return dbaccess::equalsNoCase(text, "yes") || dbaccess::equalsNoCase(text, "on");
 }
 
-FieldValue ReadValue(sqlite3_stmt* st, int col, ColumnKind kind) {
-  const int type = sqlite3_column_type(st, col);
-  if (type == SQLITE_NULL) return {};
-  if (IsIntegerKind(kind)) return static_cast<std::int64_t>(sqlite3_column_int64(st, col));
-  if (IsTextKind(kind)) return std::string(trimmedRight(textOf(st, col)));
-  if (IsByteKind(kind)) {
-    const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(st, col));
-    return Bytes(p, p + sqlite3_column_bytes(st, col));
+FieldValue ReadValue(const dbaccess::RowReader& row, int col, ColumnKind kind) {
+  const StorageClass type = row.Type(col);
+  if (type == StorageClass::Null) return {};
+  if (IsIntegerKind(kind)) return row.Int64(col);
+  if (IsTextKind(kind)) {
+    std::string text = row.Text(col);
+    text.resize(trimmedRight(text).size());
+    return text;
   }
+  if (IsByteKind(kind)) return row.Bytes(col);
   switch (kind) {
     case ColumnKind::dtSingle:
-    case ColumnKind::dtDouble: return sqlite3_column_double(st, col);
-    case ColumnKind::dtBoolean: return readBoolean(st, col, type);
-    case ColumnKind::dtCurrency: return readCurrency(st, col, type);
+    case ColumnKind::dtDouble: return row.Double(col);
+    case ColumnKind::dtBoolean: return readBoolean(row, col, type);
+    case ColumnKind::dtCurrency: return readCurrency(row, col, type);
     case ColumnKind::dtBCD:
-    case ColumnKind::dtFmtBCD: return readDecimal(st, col, type);
-    default: return readDateTime(st, col, type, kind);
+    case ColumnKind::dtFmtBCD: return readDecimal(row, col, type);
+    default: return readDateTime(row, col, type, kind);
   }
 }
 

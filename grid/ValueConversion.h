@@ -14,14 +14,14 @@
 #pragma once
 
 #include "dbaccess/CommandParams.h"
-#include "engine/Engine.h"
+#include "dbaccess/RowReader.h"
 #include "grid/ColumnKind.h"
 #include "grid/FieldValue.h"
 
 namespace grid {
 
-// Column col of st's current row as a value of kind.
-FieldValue ReadValue(sqlite3_stmt* st, int col, ColumnKind kind);
+// Column col of the row at hand as a value of kind.
+FieldValue ReadValue(const dbaccess::RowReader& row, int col, ColumnKind kind);
 
 // The data type of a statement parameter that carries a value of kind.
 dbaccess::ParamType StatementParamType(ColumnKind kind) noexcept;
