@@ -46,6 +46,10 @@ namespace grid {
 class ResultSetModel;
 }
 
+namespace exporter {
+class ClassRegistry;
+}
+
 namespace app {
 
 class Dialogs;
@@ -70,6 +74,15 @@ public:
   // The text of the status bar's one panel.
   QString statusText() const;
   void setStatusText(const QString& text);
+
+  // Writes the rows of the data set that DBGrid shows into a spreadsheet
+  // file through the spreadsheet application (export/ExportDBGrid.h),
+  // offering SheetName as the file's name. False only when the application
+  // cannot be created. Errors after it started are raised to the caller.
+  bool ExportDBGrid(QTableView* DBGrid, const QString& SheetName);
+  // Where ExportDBGrid creates the spreadsheet application; the program's
+  // registry unless a test sets another (which must outlive the window).
+  void setAutomationClasses(const exporter::ClassRegistry& classes) noexcept { m_classes = &classes; }
 
   // Reloads the table list with the tables and views of the open database
   // and empties the field list. Errors go to the default error display;
@@ -268,6 +281,7 @@ private:
   // Declared after the connection, which must outlive it.
   grid::ResultSet m_resultSet{m_connection};
   bool m_shownOnce = false;
+  const exporter::ClassRegistry* m_classes = nullptr;  // null: the program's registry
 };
 
 }  // namespace app

@@ -1,13 +1,10 @@
-// The maintenance commands, the information page, the password change, the
-// export and the update link. Connected to their entries; they do nothing
-// yet.
+// The maintenance commands, the information page, the password change and
+// the update link. Connected to their entries; they do nothing yet.
 #include "app/MainWindow.h"
 
 namespace app {
 
 void TForm1::N13Click() {}
-
-void TForm1::Execel1Click() {}
 
 void TForm1::N16Click() {}
 

@@ -1,0 +1,105 @@
+// "工具" → "导出当前数据": the save dialog, the file written from what the
+// grid shows, cancelling, the missing application, errors to the default
+// error display, and the progress dialog of a long export with its cancel.
+#include <filesystem>
+#include <fstream>
+
+#include <QAction>
+
+#include "WindowFixture.h"
+#include "app/ErrorDisplay.h"
+#include "export/ClassRegistry.h"
+#include "export/SheetReader.h"
+
+namespace {
+
+using apptest::DialogCall;
+
+class ExportCommand : public apptest::WindowFixture {
+protected:
+  void openPeople() {
+    openFile(plainDb("t.db",
+                     "CREATE TABLE people(id INTEGER, name TEXT, code TEXT);"
+                     "INSERT INTO people VALUES(1, '张三', '007'), (2, 'Bob', NULL);"));
+    clickTable(QStringLiteral("people"));
+  }
+  std::size_t filesInDir() const {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir.path()), {}));
+  }
+};
+
+}  // namespace
+
+TEST_F(ExportCommand, SavesWhatTheGridShowsUnderTheChosenName) {
+  openPeople();
+  const std::string xls = dir.file("people.xls");
+  dialogs.answerFile(QString::fromStdString(xls));
+  form->Execel1->trigger();
+
+  const auto saves = dialogs.callsOf(DialogCall::SaveFile);
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].text, "xls (*.xls);;xlsx (*.xlsx)");
+  EXPECT_EQ(saves[0].value, "导出数据");
+  EXPECT_TRUE(messages().empty());
+  EXPECT_TRUE(dialogs.callsOf(DialogCall::Progress).empty());  // short work shows none
+  const auto read = exporttest::readSheet(xls);
+  ASSERT_TRUE(read.ok) << read.output;
+  EXPECT_EQ(read.cells, (std::vector<std::vector<std::string>>{
+                            {"s:id", "s:name", "s:code"}, {"n:1", "s:张三", "s:007"}, {"n:2", "s:Bob", "e:"}}));
+}
+
+TEST_F(ExportCommand, CancelledDialogMissingApplicationAndErrors) {
+  // Nothing open: the error of the data set reaches the default display.
+  dialogs.answerFile(QString::fromStdString(dir.file("closed.xls")));
+  form->Execel1->trigger();
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0].icon, app::MsgIcon::Error);
+  EXPECT_EQ(messages()[0].caption, app::ApplicationTitle());
+  EXPECT_EQ(messages()[0].text, "Query1: Cannot perform this operation on a closed dataset.");
+
+  openPeople();
+  dialogs.calls.clear();
+  dialogs.answerFile(std::nullopt);
+  form->Execel1->trigger();
+  EXPECT_EQ(dialogs.callsOf(DialogCall::SaveFile).size(), 1u);
+  EXPECT_TRUE(messages().empty());
+
+  exporter::ClassRegistry nothing;
+  form->setAutomationClasses(nothing);
+  dialogs.calls.clear();
+  form->Execel1->trigger();
+  EXPECT_TRUE(dialogs.callsOf(DialogCall::SaveFile).empty());
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0].caption, "警告");
+  EXPECT_EQ(messages()[0].text, "Excel没有正确安装！");
+  EXPECT_EQ(messages()[0].icon, app::MsgIcon::None);
+  EXPECT_EQ(filesInDir(), 1u);  // the database only
+}
+
+TEST_F(ExportCommand, LongExportShowsProgressAndCancelLeavesTheOldFile) {
+  openFile(plainDb("t.db", "CREATE TABLE t(a);"));
+  // Enough cells that writing them takes longer than the dialog's delay.
+  form->MemoSQL->setPlainText(
+      "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 1000000) "
+      "SELECT i, i AS b, i AS c, i AS d, i AS e, i AS f, i AS g, i AS h FROM c");
+  form->Button8->click();
+  ASSERT_TRUE(messages().empty()) << messages()[0].text.toStdString();
+  const std::string path = dir.write("big.xlsx", "the old file");
+  dialogs.answerFile(QString::fromStdString(path));
+  dialogs.cancelProgressWhen([](const apptest::ProgressUpdate&) { return true; });
+  form->Execel1->trigger();
+
+  const auto shown = dialogs.callsOf(DialogCall::Progress);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].caption, "导出当前数据");
+  ASSERT_FALSE(dialogs.progressUpdates.empty());
+  EXPECT_GT(dialogs.progressUpdates[0].done, 0);
+  EXPECT_LT(dialogs.progressUpdates[0].done, 1000000);
+  EXPECT_EQ(dialogs.progressUpdates[0].total, 1000000);
+  EXPECT_EQ(dialogs.progressCancels, 1);
+  EXPECT_FALSE(dialogs.progressShown);
+  EXPECT_TRUE(messages().empty());
+  std::ifstream in(path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the old file");
+  EXPECT_EQ(filesInDir(), 2u);
+}
