@@ -1,7 +1,8 @@
 // "工具" → "导出当前数据" (Execel1Click) and the window's ExportDBGrid: the
 // export of export/ExportDBGrid.h with the window's save dialog, message
-// box and event loop, and the rows written in slices under the progress
-// dialog of long work (LongWork.h), which a cancel stops between slices.
+// box and event loop: the rows are written in slices and the file on a
+// worker thread, each under the progress dialog of long work (LongWork.h),
+// whose cancel stops them.
 #include <QCoreApplication>
 #include <QStringList>
 #include <QTableView>
@@ -10,6 +11,7 @@
 #include "app/LongWork.h"
 #include "app/MainWindow.h"
 #include "export/ExportDBGrid.h"
+#include "export/SaveWatch.h"
 #include "grid/ResultSetModel.h"
 
 namespace app {
@@ -48,6 +50,20 @@ public:
           control.report(done, total);
           return more;
         });
+    return outcome == WorkOutcome::Finished;
+  }
+
+  // The file is written on a worker thread, so that the window keeps
+  // painting; the save touches only the workbook, which nothing else uses
+  // meanwhile. A cancel stops it between cells.
+  bool Save(const std::function<void()>& save) override {
+    const WorkOutcome outcome = runOnWorker(m_dialogs, m_owner, kProgressCaption, [&](dbaccess::WorkControl& control) {
+      exporter::SaveWatch watch([&control](std::uint64_t done, std::uint64_t total) {
+        control.report(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
+        return !control.cancelled();
+      });
+      save();
+    });
     return outcome == WorkOutcome::Finished;
   }
 

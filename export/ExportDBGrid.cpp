@@ -22,6 +22,11 @@ bool ExportHost::WriteRows(std::int64_t, const std::function<bool(std::int64_t&)
   return true;
 }
 
+bool ExportHost::Save(const std::function<void()>& save) {
+  save();
+  return true;
+}
+
 bool ExportDBGrid(grid::ResultSet& data, const std::string& sheetName, ExportHost& host,
                   const ClassRegistry& classes) {
   OleObject excel;
@@ -70,10 +75,11 @@ bool ExportDBGrid(grid::ResultSet& data, const std::string& sheetName, ExportHos
     return true;
   }
 
-  excel.CallObject("Activeworkbook").Call("saveas", Variant::ByRef(fileName));
+  const bool saved =
+      host.Save([&] { excel.CallObject("Activeworkbook").Call("saveas", Variant::ByRef(fileName)); });
   excel.CallObject("Activeworkbook").Call("close", false);
   excel.Call("quit");
-  host.Exported(written);
+  if (saved) host.Exported(written);
   return true;
 }
 

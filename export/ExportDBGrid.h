@@ -18,8 +18,8 @@
 // format, so an export too large for it stops before any cell is written.
 // Errors from step 4 on are raised to the caller; the application is
 // released when the export is left, and no "quit" is sent then. When the
-// user cancels the rows of step 7, the workbook is closed unsaved, no file
-// is touched, and the result is true.
+// user cancels the rows of step 7 or the save of step 9, the workbook is
+// closed unsaved, no file is touched, and the result is true.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +59,10 @@ public:
   // far, of total. Returns false when the user cancelled before the end.
   // By default it runs them all.
   virtual bool WriteRows(std::int64_t total, const std::function<bool(std::int64_t& done)>& writeRows);
+  // Runs save, which writes the file (step 9); false when the user
+  // cancelled it before its end (a SaveWatch on the thread that runs it
+  // stops it; SaveWatch.h). By default it runs it here.
+  virtual bool Save(const std::function<void()>& save);
   // After the file was saved: how many data rows it holds.
   virtual void Exported(std::int64_t rows) { (void)rows; }
 };

@@ -20,6 +20,8 @@ public:
   void Clear() noexcept;
 
   bool Empty() const noexcept { return m_cells.empty(); }
+  // How many times a cell was set (a cell set twice counts twice).
+  std::size_t SetCount() const noexcept { return m_cells.size(); }
   // One past the last row and column holding a cell; 0 when empty.
   std::uint32_t RowCount() const noexcept { return m_rowEnd; }
   std::uint32_t ColumnCount() const noexcept { return m_columnEnd; }

@@ -9,6 +9,7 @@
 #include "dbaccess/TextUtil.h"
 #include "export/CellText.h"
 #include "export/CompoundFile.h"
+#include "export/SaveWatch.h"
 #include "export/SheetCells.h"
 
 namespace exporter {
@@ -276,7 +277,11 @@ void WriteXls(const SheetCells& cells, const std::string& sheetName, const std::
   file.Write(head);
 
   SheetWriter sheet(file, table);
-  cells.ForEach([&sheet](std::uint32_t row, std::uint32_t column, std::string_view text) { sheet.cell(row, column, text); });
+  const std::uint64_t total = cells.SetCount();
+  cells.ForEach([&sheet, total](std::uint32_t row, std::uint32_t column, std::string_view text) {
+    sheet.cell(row, column, text);
+    SaveWatch::Cell(total);
+  });
   std::string tail;
   record(tail, kEof, {});
   file.Write(tail);

@@ -9,6 +9,7 @@
 #include "dbaccess/TextUtil.h"
 #include "export/CellText.h"
 #include "export/OleError.h"
+#include "export/SaveWatch.h"
 #include "export/SheetCells.h"
 
 namespace exporter {
@@ -91,6 +92,7 @@ void WriteXlsx(const SheetCells& cells, const std::string& sheetName, const std:
   if (!sheet || !plain) throw OleError::raised("Cannot write \"" + path + "\": out of memory");
 
   std::string text;
+  const std::uint64_t total = cells.SetCount();
   cells.ForEach([&](std::uint32_t row, std::uint32_t column, std::string_view value) {
     const CellValue cell = ClassifyCellText(value);
     const auto col = static_cast<lxw_col_t>(column);
@@ -104,6 +106,7 @@ void WriteXlsx(const SheetCells& cells, const std::string& sheetName, const std:
       error = worksheet_write_blank(sheet, row, col, plain);
     }
     if (error != LXW_NO_ERROR) fail(path, error);
+    SaveWatch::Cell(total);
   });
   const lxw_error error = workbook_close(workbook.release());  // frees the workbook too
   if (error != LXW_NO_ERROR) fail(path, error);

@@ -14,6 +14,7 @@
 #include "SheetReader.h"
 #include "dbaccess/DalError.h"
 #include "export/ExportDBGrid.h"
+#include "export/SaveWatch.h"
 #include "export/SpreadsheetApplication.h"
 #include "support/GridFixture.h"
 #include "support/TempDir.h"
@@ -225,4 +226,37 @@ TEST_F(ExportDBGridTest, ErrorsAfterTheApplicationStartedReachTheCaller) {
     EXPECT_EQ(e.message(), "Cannot save \"" + dir.file("book.ods") + "\": the file name must end in .xls or .xlsx");
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 0);
+}
+
+TEST_F(ExportDBGridTest, ACancelledSaveLeavesTheOldFile) {
+  // A host whose user cancels the save after its first cells.
+  class CancellingHost : public TestHost {
+  public:
+    bool Save(const std::function<void()>& save) override {
+      exporter::SaveWatch watch([this](std::uint64_t done, std::uint64_t) {
+        reported = done;
+        return false;
+      });
+      try {
+        save();
+      } catch (const dbaccess::DalError& e) {
+        EXPECT_EQ(e.message(), exporter::kSaveCancelledText);
+        return false;
+      }
+      return true;
+    }
+    std::uint64_t reported = 0;
+  };
+  db.numbers(3000);
+  db.open("SELECT id, v FROM t");
+  for (const std::string name : {"keep.xls", "keep.xlsx"}) {
+    const std::string path = dir.write(name, "the old file");
+    CancellingHost cancelling;
+    cancelling.answer = path;
+    EXPECT_TRUE(exporter::ExportDBGrid(db.rs, "x", cancelling));
+    EXPECT_EQ(cancelling.reported, 4096u);
+    EXPECT_EQ(cancelling.exported, -1);
+    EXPECT_EQ(contentOf(path), "the old file");
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
