@@ -24,6 +24,9 @@ void WipeSecret(std::string& secret) noexcept;
 // U+FFFD, as the engine's own conversion would make it.
 std::u16string ToUtf16(std::string_view s);
 
+// Appends the UTF-8 form of the code point cp (at most U+10FFFF).
+void AppendUtf8(std::string& out, char32_t cp);
+
 // ASCII upper case; other bytes unchanged.
 std::string upperAscii(std::string_view s);
 

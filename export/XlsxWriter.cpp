@@ -21,24 +21,6 @@ struct WorkbookFree {
 
 bool isHex(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
 
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // The text as the library must be given it so that a reader gets it back
 // exactly: well-formed UTF-8 (a byte that starts no well-formed sequence
 // becomes U+FFFD, as in an .xls file), NUL as "_x0000_", and a text that
@@ -64,10 +46,10 @@ void cellText(std::string_view text, std::string& out) {
                isHex(units[i + 3]) && isHex(units[i + 4]) && isHex(units[i + 5]) && units[i + 6] == u'_') {
       out += "_x005F_";
     } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size()) {
-      appendUtf8(out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+      dbaccess::AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (units[i + 1] - 0xDC00));
       ++i;
     } else {
-      appendUtf8(out, c);
+      dbaccess::AppendUtf8(out, c);
     }
   }
 }
