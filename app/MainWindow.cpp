@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStyle>
+#include <QTableView>
 
 #include "app/Dialogs.h"
 #include "app/ErrorDisplay.h"
@@ -20,9 +21,10 @@
 namespace app {
 namespace {
 
-// The client area at 96 dpi, without the menu bar.
-constexpr int kClientWidth = 809;
-constexpr int kClientHeight = 488;
+// The smallest client area: small enough for a small screen, large enough
+// that every control of the top strips, "ExecSQL" included, stays in view.
+constexpr int kMinClientWidth = 600;
+constexpr int kMinClientHeight = 400;
 
 }  // namespace
 
@@ -32,8 +34,11 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), m_dialo
   setUpGrid();
   buildMenus();
   buildPopupMenus();
+  buildShortcuts();
+  setUpCellValues();
   // The client area does not count the menu bar; a QMainWindow does.
   resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
+  setMinimumSize(kMinClientWidth, kMinClientHeight + MainMenu1->sizeHint().height());
 
   // The database layer marks its blocking calls; the window turns the mark
   // into the busy mouse pointer.
@@ -57,6 +62,11 @@ void TForm1::FormCreate() {
   ProductName = QStringLiteral("Tabloris");
   ProductTitle = QStringLiteral("Marrowbase");
   setWindowTitle(ProductTitle + Edit_SoftVer->text());
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  layOutSqlBox();
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -86,6 +96,8 @@ void TForm1::handleError(ErrorStyle style, std::exception_ptr error) {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Edit1 && event->type() == QEvent::MouseButtonDblClick) Edit1DblClick();
+  if (watched == DBGrid1 && gridKeyEvent(event)) return true;
+  if (watched == DBGrid1->viewport() && gridViewportEvent(event)) return true;
   return QMainWindow::eventFilter(watched, event);
 }
 

@@ -40,6 +40,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
 class QTabWidget;
+class QModelIndex;
+class QSplitter;
 class QTableView;
 
 namespace grid {
@@ -53,6 +55,7 @@ class ClassRegistry;
 namespace app {
 
 class Dialogs;
+class ValuePane;
 
 // The product's web site (host name), shown on the About page and used by
 // the update link.
@@ -62,6 +65,10 @@ class TForm1 : public QMainWindow {
   Q_OBJECT
 
 public:
+  // The client area as designed, at 96 dpi, without the menu bar.
+  static constexpr int kClientWidth = 809;
+  static constexpr int kClientHeight = 488;
+
   // dialogs answers every question the window asks; it must outlive the
   // window.
   explicit TForm1(Dialogs& dialogs, QWidget* parent = nullptr);
@@ -88,6 +95,11 @@ public:
   // and empties the field list. Errors go to the default error display;
   // returns whether the reload succeeded.
   bool RefreshTableList();
+
+  // The tooltip of a grid cell that shows a descriptor ("(WIDEMEMO)",
+  // "(BLOB)"): the beginning of the text, or the size of the bytes. Empty
+  // for other cells.
+  QString descriptorToolTip(const QModelIndex& index) const;
 
   // --- window-wide state ---
   QString DatabasePath;
@@ -122,7 +134,9 @@ public:
   QPushButton* Button_RefreshTableNames = nullptr;  // never shown
   // "信息管理": the grid
   QGroupBox* GroupBox4 = nullptr;
+  QSplitter* GridSplitter = nullptr;  // the grid and, beside it, the value pane
   QTableView* DBGrid1 = nullptr;
+  ValuePane* ValuePane1 = nullptr;  // the current cell's whole value; hidden at start
   grid::ResultSetModel* DataSource1 = nullptr;  // presents the result set to DBGrid1
 
   // "数据库信息"
@@ -145,6 +159,7 @@ public:
   QAction* N16 = nullptr;
   QAction* N17 = nullptr;
   QAction* N18 = nullptr;
+  QAction* ShowValuePane = nullptr;  // checked: the value pane is shown
   QAction* N21 = nullptr;
   QAction* N22 = nullptr;
   QAction* N23 = nullptr;
@@ -205,6 +220,7 @@ public slots:
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
   // The three ways a command deals with an error.
@@ -235,6 +251,23 @@ private:
   void buildStatusBar();
   void buildMenus();
   void buildPopupMenus();
+  void buildShortcuts();
+  // The SQL box grows with the window beyond its designed size (and gives
+  // way down to the minimum size); the search strip keeps its controls.
+  void layOutSqlBox();
+
+  // The value pane, the descriptor tooltips and Ctrl+C (CellValues.cpp).
+  void setUpCellValues();
+  // The grid's current cell as a result-set row and field; false when none.
+  bool currentCell(int& row, int& field) const;
+  // Shows the current cell's value in the pane, when the pane is shown.
+  void updateValuePane();
+  // Puts the current cell's AsString on the clipboard.
+  void copyCurrentCell();
+  // Ctrl+C in the grid; true when handled.
+  bool gridKeyEvent(QEvent* event);
+  // Tooltip events of the grid's viewport; true when handled.
+  bool gridViewportEvent(QEvent* event);
 
   // The open command's probe: lists the tables without a password and asks
   // for one when the file turns out to be encrypted. False: the command ends.

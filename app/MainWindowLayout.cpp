@@ -1,26 +1,32 @@
 // The controls of TForm1, their names, captions, sizes and positions at 96
 // dpi (Qt scales device-independent pixels with the screen's setting).
 //
-// Resizing: the two top strips keep their heights and the left box its
-// width, through layouts; the controls inside the strips keep their places
-// through fixed geometry; the field list, the grid and the information memo
-// take whatever space remains.
-#include <QGroupBox>
+// Resizing: the search strip keeps its height and the left box its width,
+// through layouts; the controls of the search strip keep their places
+// through fixed geometry; the SQL box grows with the window beyond the
+// designed size (layOutSqlBox); the field list, the grid and the
+// information memo take whatever space remains.
+#include <algorithm>
+
 #include <QComboBox>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/VisualStyle.h"
 #include "app/MainWindow.h"
+#include "app/ValuePane.h"
+#include "app/VisualStyle.h"
 
 namespace app {
 namespace {
@@ -28,6 +34,13 @@ namespace {
 // Heights the platform gives one-line fields and drop-down boxes in the
 // window's font at 96 dpi.
 constexpr int kEditHeight = 21;
+
+// The SQL box as designed: its height, MemoSQL and "ExecSQL".
+constexpr int kSqlBoxHeight = 105;
+constexpr QRect kMemoSqlRect(2, 51, 687, 52);
+constexpr QRect kExecSqlRect(704, 65, 75, 26);
+// Of the height the window gains, the SQL box takes this share.
+constexpr int kSqlBoxShareOfHeight = 4;
 
 template <typename Widget>
 Widget* named(Widget* widget, const char* name) {
@@ -83,16 +96,16 @@ void TForm1::buildLayout() {
   page->addWidget(GroupBox1);
 
   GroupBox5 = groupBox("GroupBox5", QStringLiteral("SQL编辑器"), TabSheet1);
-  GroupBox5->setFixedHeight(105);
+  GroupBox5->setFixedHeight(kSqlBoxHeight);
   Edit1 = named(new QLineEdit(GroupBox5), "Edit1");
   Edit1->setGeometry(3, 24, 342, kEditHeight);
   Edit1->installEventFilter(this);
   Button9 = named(new QPushButton(QStringLiteral("↓"), GroupBox5), "Button9");
   Button9->setGeometry(351, 22, 26, 25);
   MemoSQL = memo("MemoSQL", GroupBox5);
-  MemoSQL->setGeometry(2, 51, 687, 52);
+  MemoSQL->setGeometry(kMemoSqlRect);
   Button8 = named(new QPushButton(QStringLiteral("ExecSQL"), GroupBox5), "Button8");
-  Button8->setGeometry(704, 65, 75, 26);
+  Button8->setGeometry(kExecSqlRect);
   page->addWidget(GroupBox5);
 
   auto* lower = new QHBoxLayout;
@@ -115,9 +128,17 @@ void TForm1::buildLayout() {
   lower->addWidget(GroupBox3);
 
   GroupBox4 = groupBox("GroupBox4", QString(), TabSheet1);
-  DBGrid1 = named(new QTableView(GroupBox4), "DBGrid1");
+  GridSplitter = named(new QSplitter(Qt::Horizontal, GroupBox4), "GridSplitter");
+  DBGrid1 = named(new QTableView(GridSplitter), "DBGrid1");
   DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-  fillLayout(GroupBox4)->addWidget(DBGrid1);
+  ValuePane1 = named(new ValuePane(GridSplitter), "ValuePane1");
+  ValuePane1->hide();
+  GridSplitter->addWidget(DBGrid1);
+  GridSplitter->addWidget(ValuePane1);
+  GridSplitter->setStretchFactor(0, 3);
+  GridSplitter->setStretchFactor(1, 1);
+  GridSplitter->setChildrenCollapsible(false);
+  fillLayout(GroupBox4)->addWidget(GridSplitter);
   lower->addWidget(GroupBox4, 1);
 
   PageControl1->addTab(TabSheet1, QStringLiteral("信息管理"));
@@ -133,6 +154,17 @@ void TForm1::buildLayout() {
           &TForm1::Button_RefreshTableNamesClick);
   connect(ListBox_TableNames, &QListWidget::itemClicked, this, &TForm1::ListBox_TableNamesClick);
   connect(DBGrid1, &QTableView::clicked, this, &TForm1::DBGrid1CellClick);
+}
+
+// wider may be negative down to the minimum size: MemoSQL narrows and
+// "ExecSQL" keeps its distance from the right edge. The box does not grow
+// shorter than designed.
+void TForm1::layOutSqlBox() {
+  const int wider = width() - kClientWidth;
+  const int taller = std::max(0, height() - MainMenu1->height() - kClientHeight) / kSqlBoxShareOfHeight;
+  GroupBox5->setFixedHeight(kSqlBoxHeight + taller);
+  MemoSQL->setGeometry(kMemoSqlRect.adjusted(0, 0, wider, taller));
+  Button8->setGeometry(kExecSqlRect.translated(wider, 0));
 }
 
 void TForm1::buildInfoPage() {

@@ -1,10 +1,13 @@
 // The main menu MainMenu1 and the popup menus of the grid (PopupMenu1) and
 // of the table list (PopupMenu2), entries in their order, each connected to
-// its handler.
+// its handler; and the keyboard's ways to the commonest commands.
 #include <QAction>
+#include <QKeySequence>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QTableView>
 
 #include "app/MainWindow.h"
@@ -44,6 +47,10 @@ void TForm1::buildMenus() {
   N16 = entry(tools, "N16", QStringLiteral("查看数据库信息"), this, &TForm1::N16Click);
   N17 = entry(tools, "N17", QStringLiteral("优化数据库碎片"), this, &TForm1::N17Click);
   N18 = entry(tools, "N18", QStringLiteral("删除当前所有记录"), this, &TForm1::N18Click);
+  tools->addSeparator();
+  ShowValuePane = tools->addAction(QStringLiteral("显示单元格内容"));
+  ShowValuePane->setObjectName(QStringLiteral("ShowValuePane"));
+  ShowValuePane->setCheckable(true);
 
   QMenu* sql = MainMenu1->addMenu(QStringLiteral("SQL编辑器"));
   N21 = entry(sql, "N21", QStringLiteral("插入查询语句"), this, &TForm1::N21Click);
@@ -55,6 +62,18 @@ void TForm1::buildMenus() {
 
   QMenu* about = MainMenu1->addMenu(QStringLiteral("关于"));
   N11 = entry(about, "N11", QStringLiteral("软件更新"), this, &TForm1::N11Click);
+}
+
+// Ctrl+O opens a database; F5 and Ctrl+Enter run the SQL box from anywhere
+// in the window; Enter in the search key runs the search.
+void TForm1::buildShortcuts() {
+  N14->setShortcut(QKeySequence::Open);
+  for (const QKeySequence& keys : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return),
+                                   QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+    auto* shortcut = new QShortcut(keys, this);
+    connect(shortcut, &QShortcut::activated, this, &TForm1::Button8Click);
+  }
+  connect(Edit_SearchKey, &QLineEdit::returnPressed, this, &TForm1::Button4Click);
 }
 
 void TForm1::buildPopupMenus() {

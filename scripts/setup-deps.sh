@@ -11,6 +11,7 @@ packages=(
   tcl dpkg-dev
   fonts-wqy-zenhei
   libxlsxwriter-dev python3-xlrd python3-openpyxl
+  qt6-translations-l10n
   xvfb xauth
 )
 

@@ -14,8 +14,10 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTranslator>
 
 #include "WindowFixture.h"
+#include "app/Translations.h"
 #include "dbaccess/BusyCursor.h"
 
 namespace {
@@ -59,7 +61,8 @@ TEST_F(MainWindow, MainMenuEntriesInOrder) {
   const auto menu = [&](int i) { return form->MainMenu1->actions()[i]->menu(); };
   EXPECT_EQ(entries(menu(0)), (QStringList{"N14:打开数据库", "N13:修改数据库密码", "N12:退出"}));
   EXPECT_EQ(entries(menu(1)), (QStringList{"Execel1:导出当前数据", "N16:查看数据库信息",
-                                           "N17:优化数据库碎片", "N18:删除当前所有记录"}));
+                                           "N17:优化数据库碎片", "N18:删除当前所有记录", ":-",
+                                           "ShowValuePane:显示单元格内容"}));
   EXPECT_EQ(entries(menu(2)), (QStringList{"N21:插入查询语句", "N22:插入模糊查询", "N23:插入删除语句",
                                            "N24:-", "N25:插入创建表语句"}));
   EXPECT_EQ(entries(menu(3)), (QStringList{"N11:软件更新"}));
@@ -140,21 +143,88 @@ TEST_F(MainWindow, ControlsOfTheTopStrips) {
   EXPECT_TRUE(form->Button_RefreshTableNames->isHidden());
 }
 
-TEST_F(MainWindow, ResizingKeepsStripsAndLeftBoxAndGrowsTheRest) {
-  for (const QSize size : {QSize(809, 520), QSize(1200, 800), QSize(700, 450)}) {
-    form->resize(size);
+// The search strip keeps its height and controls and the left box its
+// width; the SQL box grows with the window beyond the designed size (its
+// memo wider and taller, "ExecSQL" at its distance from the right edge),
+// and gives way in width down to the minimum size.
+TEST_F(MainWindow, ResizingGrowsTheSqlBoxListsAndGrid) {
+  const int menu = form->MainMenu1->height();
+  for (const QSize client : {QSize(809, 488), QSize(1209, 888), QSize(700, 450)}) {
+    form->resize(client.width(), client.height() + menu);
     QApplication::processEvents();
-    SCOPED_TRACE(size.width());
+    SCOPED_TRACE(client.width());
+    const int wider = client.width() - 809;
+    const int taller = std::max(0, client.height() - 488) / 4;
+    const int sqlBox = 105 + taller;
     EXPECT_EQ(form->GroupBox1->geometry(), QRect(0, 0, form->TabSheet1->width(), 57));
-    EXPECT_EQ(form->GroupBox5->geometry(), QRect(0, 57, form->TabSheet1->width(), 105));
+    EXPECT_EQ(form->GroupBox5->geometry(), QRect(0, 57, form->TabSheet1->width(), sqlBox));
     EXPECT_EQ(form->GroupBox3->geometry(),
-              QRect(0, 162, 185, form->TabSheet1->height() - 162));
-    EXPECT_EQ(form->GroupBox4->geometry(),
-              QRect(185, 162, form->TabSheet1->width() - 185, form->TabSheet1->height() - 162));
+              QRect(0, 57 + sqlBox, 185, form->TabSheet1->height() - 57 - sqlBox));
+    EXPECT_EQ(form->GroupBox4->geometry(), QRect(185, 57 + sqlBox, form->TabSheet1->width() - 185,
+                                                 form->TabSheet1->height() - 57 - sqlBox));
     EXPECT_EQ(form->ListBox_TableNames->height(), 130);
     EXPECT_GT(form->ListBox_FieldNames->height(), 0);
     EXPECT_EQ(form->StatusBar1->geometry().bottom(), form->height() - 1);
-    expectPlaced(form.get(), kStripControls);
+    expectPlaced(form.get(), {kStripControls.begin(), kStripControls.begin() + 5});
+    EXPECT_EQ(form->MemoSQL->geometry(), QRect(2, 51, 687 + wider, 52 + taller));
+    EXPECT_EQ(form->Button8->geometry(), QRect(704 + wider, 65, 75, 26));
+    EXPECT_LE(form->Button8->geometry().right(), form->GroupBox5->width());
+  }
+  // Never smaller than the minimum, where "ExecSQL" is still in view.
+  form->resize(300, 200);
+  QApplication::processEvents();
+  EXPECT_EQ(form->width(), 600);
+  EXPECT_EQ(form->height() - menu, 400);
+  EXPECT_LE(form->Button8->geometry().right(), form->GroupBox5->width());
+  EXPECT_GT(form->DBGrid1->height(), 50);
+}
+
+// Ctrl+O opens a database; F5 and Ctrl+Enter run the SQL box wherever the
+// focus is; Enter in the search key runs the search.
+TEST_F(MainWindow, KeysForTheCommonestCommands) {
+  EXPECT_EQ(form->N14->shortcut(), QKeySequence(QKeySequence::Open));
+  QApplication::setActiveWindow(form.get());
+  dialogs.answerFile(QString::fromStdString(plainDb("k.db", "CREATE TABLE t(a); INSERT INTO t VALUES('x'), ('y');")));
+  QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier);
+  ASSERT_EQ(items(form->ListBox_TableNames), QStringList{"t"});
+
+  struct Press {
+    QWidget* target;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  } presses[] = {
+      {form->MemoSQL, Qt::Key_F5, Qt::NoModifier},
+      {form->MemoSQL, Qt::Key_Return, Qt::ControlModifier},
+      {form->MemoSQL, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier},
+      {form->ListBox_TableNames, Qt::Key_F5, Qt::NoModifier},
+      {form->Edit1, Qt::Key_Return, Qt::ControlModifier},
+  };
+  for (const Press& p : presses) {
+    form->setStatusText("");
+    form->MemoSQL->setPlainText("SELECT * FROM t");
+    p.target->setFocus();
+    QTest::keyClick(p.target, p.key, p.modifiers);
+    EXPECT_EQ(form->statusText(), "共2") << p.target->objectName().toStdString() << " " << p.key;
+    EXPECT_EQ(form->MemoSQL->toPlainText(), "SELECT * FROM t");  // no line break typed
+  }
+
+  clickTable("t");
+  form->ComboBox_SearchType->setEditText("a");
+  form->Edit_SearchKey->setText("y");
+  QTest::keyClick(form->Edit_SearchKey, Qt::Key_Return);
+  EXPECT_EQ(gridColumn0(), QStringList{"y"});
+  EXPECT_EQ(form->statusText(), "共1");
+  EXPECT_TRUE(messages().empty());
+}
+
+TEST(Translations, QtsOwnTextsInChinese) {
+  ASSERT_TRUE(app::InstallQtChinese(*QCoreApplication::instance()));
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "取消");
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), "文件名称(&N)：");
+  // The other tests of this run read Qt's own texts untranslated.
+  for (QTranslator* t : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+    QCoreApplication::removeTranslator(t);
+    delete t;
   }
 }
 
