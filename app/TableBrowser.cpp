@@ -17,10 +17,12 @@
 #include <vector>
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 
 #include "app/Dialogs.h"
+#include "app/LongWork.h"
 #include "app/MainWindow.h"
 #include "dbaccess/BusyCursor.h"
 #include "dbaccess/InfoReport.h"
@@ -48,6 +50,9 @@ QString ReadyTableName(const QString& listed) {
   if (listed.size() >= 2 && listed.startsWith(u'"') && listed.endsWith(u'"')) return listed;
   return u'[' + listed + u']';
 }
+
+// How long one slice of fetching runs before the window's events get a turn.
+constexpr qint64 kFetchSliceMs = 40;
 
 }  // namespace
 
@@ -119,8 +124,28 @@ void TForm1::N2Click() {
   runCommand(ErrorStyle::DefaultDisplay, [this] { m_resultSet.Next(); });
 }
 
+// The rows up to the last are fetched in slices between event-loop turns,
+// so that the window keeps painting; past half a second the progress dialog
+// shows the rows fetched of the total. A cancel stops the fetching where it
+// is: the rows fetched stay, and the grid goes to the last of them.
 void TForm1::N3Click() {
-  runCommand(ErrorStyle::DefaultDisplay, [this] { m_resultSet.Last(); });
+  runCommand(ErrorStyle::DefaultDisplay, [this] {
+    if (!m_resultSet.Active() || m_resultSet.AllFetched()) {
+      m_resultSet.Last();  // raises the closed-dataset error when closed
+      return;
+    }
+    const std::int64_t total = m_resultSet.RecordCount();
+    const WorkOutcome outcome =
+        runInSlices(m_dialogs, this, QStringLiteral("正在读取记录"), [&](dbaccess::WorkControl& control) {
+          QElapsedTimer slice;
+          slice.start();
+          while (!m_resultSet.AllFetched() && slice.elapsed() < kFetchSliceMs) m_resultSet.FetchMore();
+          control.report(m_resultSet.FetchedCount(), total);
+          return !m_resultSet.AllFetched();
+        });
+    if (outcome == WorkOutcome::Finished) m_resultSet.Last();
+    else m_resultSet.MoveTo(m_resultSet.FetchedCount());
+  });
 }
 
 // Every row whose key column holds CurrentRowKey goes; no confirmation.

@@ -351,4 +351,54 @@ TEST(TableBrowserCount, StatusShowsTheWholeCountOfALargeTable) {
   EXPECT_GE(panel->width(), 50);
 }
 
+// "转到最后一行" fetches in slices: a short fetch shows nothing, a long one
+// the progress dialog with the rows fetched of the total; a cancel stops
+// there, keeps the rows fetched and stands on the last of them.
+TEST(TableBrowserLastRow, LongFetchShowsProgressAndCancelKeepsTheRowsFetched) {
+  testsupport::TempDir dir;
+  const std::string path = dir.file("many.db");
+  testsupport::RawDb(path).exec(
+      "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; CREATE TABLE many(id INTEGER PRIMARY KEY);"
+      "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 1000000)"
+      " INSERT INTO many SELECT i FROM c;");
+  apptest::ScriptedDialogs dialogs;
+  app::TForm1 form(dialogs);
+  form.show();
+  dialogs.answerFile(QString::fromStdString(path));
+  form.N14->trigger();
+
+  // A few hundred rows: fetched at once, no dialog.
+  form.MemoSQL->setPlainText("SELECT id FROM many WHERE id <= 300");
+  form.Button8->click();
+  form.N3->trigger();
+  EXPECT_EQ(form.resultSet().RecNo(), 300);
+  EXPECT_TRUE(dialogs.callsOf(apptest::DialogCall::Progress).empty());
+
+  form.MemoSQL->setPlainText("SELECT id, id * 2 FROM many");
+  form.Button8->click();
+  ASSERT_EQ(form.statusText(), "共1000000");
+  dialogs.cancelProgressWhen([](const apptest::ProgressUpdate& u) { return u.done > 0; });
+  form.N3->trigger();
+
+  const auto progress = dialogs.callsOf(apptest::DialogCall::Progress);
+  ASSERT_EQ(progress.size(), 1u);
+  EXPECT_EQ(progress[0].caption, "正在读取记录");
+  EXPECT_EQ(dialogs.progressCancels, 1);
+  ASSERT_FALSE(dialogs.progressUpdates.empty());
+  EXPECT_EQ(dialogs.progressUpdates.back().total, 1000000);
+  // The grid stands on the last row fetched when the cancel came; scrolled
+  // to the end, it may have read one more rowset as it always does.
+  const int fetched = form.resultSet().FetchedCount();
+  const int recNo = form.resultSet().RecNo();
+  EXPECT_LT(fetched, 1000000);
+  EXPECT_GT(recNo, grid::ResultSet::RowsetSize);
+  EXPECT_LE(fetched - recNo, grid::ResultSet::RowsetSize);
+  EXPECT_GE(fetched, recNo);
+  EXPECT_EQ(form.DBGrid1->currentIndex().row(), recNo - 1);
+  EXPECT_EQ(form.DBGrid1->model()->rowCount(), fetched);
+  EXPECT_EQ(form.resultSet().FieldAt(0).AsString(), std::to_string(recNo));
+  EXPECT_FALSE(dialogs.progressShown);
+  EXPECT_TRUE(dialogs.callsOf(apptest::DialogCall::Message).empty());
+}
+
 }  // namespace
