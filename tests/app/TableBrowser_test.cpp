@@ -326,27 +326,28 @@ TEST_F(GridRows, DeleteAllAfterOpeningAnotherFileUsesTheTableLastClicked) {
   EXPECT_EQ(messages()[1].text, kClosed);
 }
 
-// The status panel grows with its text: a count cut at a fixed edge would
-// be a wrong count. Two million rows, made in one statement.
-TEST(TableBrowserCount, StatusShowsTheWholeCountOfALargeTable) {
-  testsupport::TempDir dir;
-  const std::string path = dir.file("big.db");
-  testsupport::RawDb(path).exec(
-      "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; CREATE TABLE big(id INTEGER PRIMARY KEY);"
-      "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 2000000)"
-      " INSERT INTO big SELECT i FROM c;");
-  apptest::ScriptedDialogs dialogs;
-  app::TForm1 form(dialogs);
-  form.show();
-  dialogs.answerFile(QString::fromStdString(path));
-  form.N14->trigger();
-  QListWidget* list = form.ListBox_TableNames;
-  ASSERT_EQ(list->count(), 1);
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+// A window on a file with one table of numbered rows, made in one
+// statement without a journal.
+class LargeTable : public apptest::WindowFixture {
+protected:
+  void openLargeTable(const std::string& table, int rows) {
+    const std::string path = dir.file(table + ".db");
+    testsupport::RawDb(path).exec(
+        "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; CREATE TABLE " + table +
+        "(id INTEGER PRIMARY KEY); WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < " +
+        std::to_string(rows) + ") INSERT INTO " + table + " SELECT i FROM c;");
+    openFile(path);
+  }
+};
 
-  ASSERT_EQ(form.statusText(), "共2000000");
+// The status panel grows with its text: a count cut at a fixed edge would
+// be a wrong count.
+TEST_F(LargeTable, StatusShowsTheWholeCountOfTwoMillionRows) {
+  openLargeTable("big", 2000000);
+  clickTable("big");
+  ASSERT_EQ(form->statusText(), "共2000000");
   QApplication::processEvents();
-  const QLabel* panel = form.StatusPanel;
+  const QLabel* panel = form->StatusPanel;
   EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()));
   EXPECT_GE(panel->width(), 50);
 }
@@ -354,31 +355,19 @@ TEST(TableBrowserCount, StatusShowsTheWholeCountOfALargeTable) {
 // "转到最后一行" fetches in slices: a short fetch shows nothing, a long one
 // the progress dialog with the rows fetched of the total; a cancel stops
 // there, keeps the rows fetched and stands on the last of them.
-TEST(TableBrowserLastRow, LongFetchShowsProgressAndCancelKeepsTheRowsFetched) {
-  testsupport::TempDir dir;
-  const std::string path = dir.file("many.db");
-  testsupport::RawDb(path).exec(
-      "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; CREATE TABLE many(id INTEGER PRIMARY KEY);"
-      "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 1000000)"
-      " INSERT INTO many SELECT i FROM c;");
-  apptest::ScriptedDialogs dialogs;
-  app::TForm1 form(dialogs);
-  form.show();
-  dialogs.answerFile(QString::fromStdString(path));
-  form.N14->trigger();
+TEST_F(LargeTable, LastRowShowsProgressAndCancelKeepsTheRowsFetched) {
+  openLargeTable("many", 1000000);
 
   // A few hundred rows: fetched at once, no dialog.
-  form.MemoSQL->setPlainText("SELECT id FROM many WHERE id <= 300");
-  form.Button8->click();
-  form.N3->trigger();
-  EXPECT_EQ(form.resultSet().RecNo(), 300);
+  execSql("SELECT id FROM many WHERE id <= 300");
+  form->N3->trigger();
+  EXPECT_EQ(form->resultSet().RecNo(), 300);
   EXPECT_TRUE(dialogs.callsOf(apptest::DialogCall::Progress).empty());
 
-  form.MemoSQL->setPlainText("SELECT id, id * 2 FROM many");
-  form.Button8->click();
-  ASSERT_EQ(form.statusText(), "共1000000");
+  execSql("SELECT id, id * 2 FROM many");
+  ASSERT_EQ(form->statusText(), "共1000000");
   dialogs.cancelProgressWhen([](const apptest::ProgressUpdate& u) { return u.done > 0; });
-  form.N3->trigger();
+  form->N3->trigger();
 
   const auto progress = dialogs.callsOf(apptest::DialogCall::Progress);
   ASSERT_EQ(progress.size(), 1u);
@@ -388,17 +377,17 @@ TEST(TableBrowserLastRow, LongFetchShowsProgressAndCancelKeepsTheRowsFetched) {
   EXPECT_EQ(dialogs.progressUpdates.back().total, 1000000);
   // The grid stands on the last row fetched when the cancel came; scrolled
   // to the end, it may have read one more rowset as it always does.
-  const int fetched = form.resultSet().FetchedCount();
-  const int recNo = form.resultSet().RecNo();
+  const int fetched = form->resultSet().FetchedCount();
+  const int recNo = form->resultSet().RecNo();
   EXPECT_LT(fetched, 1000000);
   EXPECT_GT(recNo, grid::ResultSet::RowsetSize);
   EXPECT_LE(fetched - recNo, grid::ResultSet::RowsetSize);
   EXPECT_GE(fetched, recNo);
-  EXPECT_EQ(form.DBGrid1->currentIndex().row(), recNo - 1);
-  EXPECT_EQ(form.DBGrid1->model()->rowCount(), fetched);
-  EXPECT_EQ(form.resultSet().FieldAt(0).AsString(), std::to_string(recNo));
+  EXPECT_EQ(form->DBGrid1->currentIndex().row(), recNo - 1);
+  EXPECT_EQ(form->DBGrid1->model()->rowCount(), fetched);
+  EXPECT_EQ(form->resultSet().FieldAt(0).AsString(), std::to_string(recNo));
   EXPECT_FALSE(dialogs.progressShown);
-  EXPECT_TRUE(dialogs.callsOf(apptest::DialogCall::Message).empty());
+  EXPECT_TRUE(messages().empty());
 }
 
 }  // namespace
