@@ -28,7 +28,10 @@ constexpr const char* kUsage =
     "  query SQL [--display]\n"
     "  columns SQL\n"
     "  sweep\n"
-    "  export SQL FILE            FILE ending in .xls or .xlsx\n";
+    "  export SQL FILE            FILE ending in .xls or .xlsx\n"
+    "  edit SQL ROW NAME=TEXT...\n"
+    "  insert SQL NAME=TEXT...\n"
+    "  delete SQL ROW\n";
 
 std::string envValue(const std::string& name) {
   const char* v = std::getenv(name.c_str());

@@ -182,6 +182,8 @@ void DatabaseConnection::removeCloseListener(int token) {
   std::erase_if(m_closeListeners, [&](const auto& l) { return l.first == token; });
 }
 
+int DatabaseConnection::ChangedRows() const noexcept { return m_db ? sqlite3_changes(m_db.get()) : 0; }
+
 void DatabaseConnection::runOnce(const std::string& sql) { stepOnce(handle(), sql); }
 
 }  // namespace dbaccess

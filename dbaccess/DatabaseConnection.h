@@ -83,6 +83,10 @@ public:
   int ExecSQL(const std::string& sql, const std::vector<ParamValue>& values,
               const std::vector<ParamType>& types = {});
 
+  // The engine's count of rows changed by the last INSERT, UPDATE or DELETE
+  // that completed on the connection; 0 when closed.
+  int ChangedRows() const noexcept;
+
   // Transactions with named statements; see TransactionState.
   void StartTransaction();
   void Commit();

@@ -43,14 +43,16 @@ void readTableFacts(const dbaccess::RowReader& reader, const dbaccess::ColumnSou
 }
 
 void assignFieldNames(std::vector<ColumnInfo>& columns) {
+  // Hidden columns are no fields and take no name from them.
   auto taken = [&](const std::string& n, std::size_t before) {
     for (std::size_t i = 0; i < before; ++i)
-      if (dbaccess::equalsNoCase(columns[i].fieldName, n)) return true;
+      if (!columns[i].hidden && dbaccess::equalsNoCase(columns[i].fieldName, n)) return true;
     return false;
   };
   for (std::size_t i = 0; i < columns.size(); ++i) {
     ColumnInfo& c = columns[i];
     c.fieldName = c.name;
+    if (c.hidden) continue;
     for (int n = 1; taken(c.fieldName, i); ++n) c.fieldName = c.name + "_" + std::to_string(n);
   }
 }

@@ -25,8 +25,7 @@ public:
   // on the same statement).
   const ColumnInfo& Info() const;
   ColumnKind Kind() const { return Info().kind; }
-  int Index() const noexcept { return m_index; }  // 0-based, in result order
-  bool Visible() const { return !Info().hidden; }
+  int Index() const noexcept { return m_index; }  // 0-based, among the fields
   bool ReadOnly() const { return Info().readOnly; }
   bool Required() const { return Info().required; }
 
@@ -36,13 +35,19 @@ public:
   // The value's texts (ValueText.h).
   std::string AsString() const;
   std::string DisplayText() const;
+  // The cell editor's text (FieldText.h).
+  std::string EditText() const;
+
+  // Set the value of the row being edited or inserted (ResultSet::SetFieldValue).
+  void SetValue(FieldValue value);
+  void SetText(const std::string& text);
 
 private:
   friend class ResultSet;
   Field(const ResultSet& owner, int index, std::uint64_t generation) noexcept
-      : m_owner(&owner), m_index(index), m_generation(generation) {}
+      : m_owner(const_cast<ResultSet*>(&owner)), m_index(index), m_generation(generation) {}
 
-  const ResultSet* m_owner;
+  ResultSet* m_owner;
   int m_index;
   std::uint64_t m_generation;
 };

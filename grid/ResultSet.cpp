@@ -11,6 +11,7 @@
 #include "dbaccess/TextUtil.h"
 #include "dbaccess/TransactionState.h"
 #include "grid/CountStatement.h"
+#include "grid/FieldText.h"
 #include "grid/UpdateTable.h"
 #include "grid/ValueConversion.h"
 #include "grid/ValueText.h"
@@ -36,7 +37,10 @@ bool sameFields(const std::vector<ColumnInfo>& a, const std::vector<ColumnInfo>&
 }  // namespace
 
 ResultSet::ResultSet(dbaccess::DatabaseConnection& connection)
-    : m_connection(connection), m_command(connection), m_formats(RegionalFormats::FromSystem()) {
+    : m_connection(connection),
+      m_command(connection),
+      m_formats(RegionalFormats::FromSystem()),
+      m_writeCommand(connection) {
   m_closeToken = connection.addCloseListener([this] { Close(); });
   m_cursorToken = connection.transactionState().AddCursorCloser([this] { closeCursor(); });
 }
@@ -47,18 +51,6 @@ ResultSet::~ResultSet() {
   m_connection.removeCloseListener(m_closeToken);
   m_connection.transactionState().RemoveCursorCloser(m_cursorToken);
   release();
-}
-
-template <class F>
-void ResultSet::notify(F f) noexcept {
-  const auto observers = m_observers;
-  for (ResultSetObserver* o : observers) {
-    try {
-      f(*o);
-    } catch (...) {
-      // A view that fails to follow must not stop the result set.
-    }
-  }
 }
 
 void ResultSet::AddObserver(ResultSetObserver* observer) { m_observers.push_back(observer); }
@@ -114,7 +106,13 @@ void ResultSet::startResult(bool rowAtHand) {
   if (!sameFields(columns, m_columns)) ++m_generation;
   m_columns = std::move(columns);
   m_updateTable = SettleUpdateTable(reader.Sql(), m_columns);
+  m_writeTable = WriteTableName(m_updateTable, m_connection.defaultCatalog());
+  m_fieldColumns.clear();
+  for (std::size_t i = 0; i < m_columns.size(); ++i)
+    if (!m_columns[i].hidden) m_fieldColumns.push_back(static_cast<int>(i));
   m_active = true;
+  m_state = DataSetState::dsBrowse;
+  m_modified = false;
   m_atEnd = !rowAtHand;
   m_count.reset();
   if (rowAtHand) appendRowAtHand();
@@ -154,7 +152,12 @@ void ResultSet::release() noexcept {
   m_command.Reset();
   m_rows.Clear();
   m_columns.clear();
+  m_fieldColumns.clear();
   m_updateTable.clear();
+  m_writeTable.clear();
+  m_state = DataSetState::dsBrowse;
+  m_modified = false;
+  m_nextPlaceholder = -1;
   m_active = false;
   m_atEnd = true;
   m_eof = true;
@@ -251,7 +254,7 @@ std::int64_t ResultSet::countRows() {
 void ResultSet::setCurrent(int recNo) {
   const int previous = m_current;
   m_current = recNo;
-  if (recNo > 0) m_rows.Read(recNo - 1, FieldCount(), m_currentValues);
+  if (recNo > 0) m_rows.Read(recNo - 1, ColumnCount(), m_currentValues);
   else m_currentValues.assign(m_columns.size(), FieldValue{});
   if (!m_inReset && previous != recNo)
     notify([&](ResultSetObserver& o) { o.CurrentRowChanged(previous, recNo); });
@@ -259,12 +262,18 @@ void ResultSet::setCurrent(int recNo) {
 
 void ResultSet::First() {
   requireActive();
+  leaveEditing();
   setCurrent(m_rows.Count() > 0 ? 1 : 0);
   m_eof = m_rows.Count() == 0;
 }
 
 void ResultSet::Next() {
   requireActive();
+  // A dropped new row leaves the row after it current: that is the move.
+  if (leaveEditing() != 0) {
+    m_eof = m_rows.Count() == 0;
+    return;
+  }
   if (m_current >= m_rows.Count() && !m_atEnd) {
     dbaccess::BusyCursor busy;
     fetch(RowsetSize);
@@ -279,6 +288,7 @@ void ResultSet::Next() {
 
 void ResultSet::Last() {
   requireActive();
+  leaveEditing();
   dbaccess::BusyCursor busy;
   fetchAll();
   setCurrent(m_rows.Count());
@@ -287,6 +297,8 @@ void ResultSet::Last() {
 
 void ResultSet::MoveTo(int recNo) {
   requireActive();
+  // Row numbers after a dropped new row move up by one.
+  if (const int dropped = leaveEditing(); dropped != 0 && recNo > dropped) --recNo;
   if (recNo > m_rows.Count() && !m_atEnd) {
     dbaccess::BusyCursor busy;
     fetchUntil(recNo);
@@ -304,6 +316,7 @@ std::vector<int> ResultSet::keyColumns() const {
 
 void ResultSet::Refresh() {
   requireActive();
+  leaveEditing();
   dbaccess::BusyCursor busy;
   const int recNo = m_current;
   const std::vector<int> keys = keyColumns();
@@ -335,7 +348,7 @@ void ResultSet::refreshStatement(int recNo, const std::vector<int>& keys, const 
         fetch(RowsetSize);
         if (r >= m_rows.Count()) break;
       }
-      m_rows.Read(r, FieldCount(), row);
+      m_rows.Read(r, ColumnCount(), row);
       bool match = true;
       for (std::size_t i = 0; i < keys.size() && match; ++i)
         match = row[static_cast<std::size_t>(keys[i])] == keyValues[i];
@@ -359,14 +372,15 @@ std::vector<Field> ResultSet::Fields() const {
 
 Field ResultSet::FieldAt(int index) const {
   requireActive();
-  if (index < 0 || index >= FieldCount()) throw std::out_of_range("ResultSet::FieldAt: no field " + std::to_string(index));
+  if (index < 0 || index >= FieldCount())
+    throw std::out_of_range("ResultSet::FieldAt: no field " + std::to_string(index));
   return Field(*this, index, m_generation);
 }
 
 std::optional<Field> ResultSet::FindField(std::string_view name) const {
   if (!m_active) return std::nullopt;
   for (int i = 0; i < FieldCount(); ++i)
-    if (dbaccess::equalsNoCase(m_columns[static_cast<std::size_t>(i)].fieldName, name))
+    if (dbaccess::equalsNoCase(FieldInfo(i).fieldName, name))
       return Field(*this, i, m_generation);
   return std::nullopt;
 }
@@ -378,22 +392,30 @@ Field ResultSet::FieldByName(std::string_view name) const {
 
 const std::vector<FieldValue>& ResultSet::RowValues(int row) const {
   requireActive();
+  if (m_state != DataSetState::dsBrowse && row == m_current - 1) return m_currentValues;
   if (row != m_cachedRow) {
     m_cachedRow = -1;
-    m_rows.Read(row, FieldCount(), m_cachedValues);
+    m_rows.Read(row, ColumnCount(), m_cachedValues);
     m_cachedRow = row;
   }
   return m_cachedValues;
 }
 
+const ColumnInfo& ResultSet::FieldInfo(int field) const {
+  return m_columns.at(static_cast<std::size_t>(ColumnOfField(field)));
+}
+
 std::string ResultSet::DisplayTextAt(int row, int field) const {
-  return DisplayText(RowValues(row).at(static_cast<std::size_t>(field)), m_columns.at(static_cast<std::size_t>(field)),
-                     m_formats);
+  return DisplayText(RowValues(row).at(static_cast<std::size_t>(ColumnOfField(field))), FieldInfo(field), m_formats);
 }
 
 std::string ResultSet::AsStringAt(int row, int field) const {
-  return AsString(RowValues(row).at(static_cast<std::size_t>(field)), m_columns.at(static_cast<std::size_t>(field)),
-                  m_formats);
+  return AsString(RowValues(row).at(static_cast<std::size_t>(ColumnOfField(field))), FieldInfo(field), m_formats);
+}
+
+std::string ResultSet::EditTextAt(int field) const {
+  requireActive();
+  return EditText(m_currentValues.at(static_cast<std::size_t>(ColumnOfField(field))), FieldInfo(field), m_formats);
 }
 
 }  // namespace grid

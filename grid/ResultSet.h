@@ -4,7 +4,18 @@
 //
 // States: closed (until Open, after Close, a new SQL text, a failed Open or
 // Refresh, or when the connection closes) and open, with a current row
-// (none when the result is empty).
+// (none when the result is empty). An open result is browsing, editing its
+// current row, or inserting a new row (ResultSetEditing.cpp, WriteBack.h):
+// Edit, Insert and Append start the two, field values change the row, Post
+// writes it back as one generated statement and Cancel drops the changes.
+// A row being edited or inserted is posted when the current row changes
+// (First, Next, Last, MoveTo) and by Refresh; an unmodified one is dropped
+// without a statement. A failed post leaves the row in its state with the
+// user's values and raises the error. Closing or opening another statement
+// drops unposted changes without a statement.
+//
+// Result columns named with the "DAL__" prefix are hidden: they are kept
+// (and used to identify rows) but are no fields.
 //
 // Opening runs the text's statements in order until one returns columns;
 // the result is that statement. When none does, every statement has run
@@ -38,12 +49,24 @@
 #include "grid/RegionalFormats.h"
 #include "grid/ResultSetObserver.h"
 #include "grid/RowStore.h"
+#include "grid/WriteBack.h"
 
 namespace dbaccess {
 class DatabaseConnection;
 }
 
 namespace grid {
+
+enum class DataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+
+// A statement a post or delete sent to the engine, with its parameters and
+// the count it was checked by (changed rows, or the rows the read-back
+// SELECT returned).
+struct ExecutedStatement {
+  std::string text;
+  std::vector<StatementParam> params;
+  long long changed = 0;
+};
 
 class ResultSet {
 public:
@@ -110,23 +133,61 @@ public:
   // Fetches the next RowsetSize rows; returns how many came.
   int FetchMore();
 
+  // --- editing (ResultSetEditing.cpp) ---
+  DataSetState State() const noexcept;
+  // Starts editing the current row (appends a row when there is none).
+  void Edit();
+  // A new empty row before the current one / after the last row (every row
+  // is fetched first); a row being edited is posted first.
+  void Insert();
+  void Append();
+  // Writes the edited or inserted row back; nothing while browsing.
+  void Post();
+  // Drops the changes; an inserted row disappears.
+  void Cancel();
+  // Deletes the current row from the table (one generated DELETE) and from
+  // the result; in the inserting state it cancels the new row.
+  void Delete();
+  // Whether a field of the row being edited or inserted was set.
+  bool Modified() const noexcept { return m_modified; }
+  // Sets a field of the row being edited or inserted; raises "Field 'x'
+  // cannot be modified" for a read-only field.
+  void SetFieldValue(int field, FieldValue value);
+  // Sets a field from typed text (FieldText.h).
+  void SetFieldText(int field, const std::string& text);
+  // What the last Post or Delete sent to the engine.
+  const std::vector<ExecutedStatement>& LastStatements() const noexcept { return m_executed; }
+  // The table written to, as the statements name it; empty when none.
+  const std::string& WriteTable() const noexcept { return m_writeTable; }
+
   // --- fields ---
-  int FieldCount() const noexcept { return static_cast<int>(m_columns.size()); }
-  // The fields in result order (hidden ones included; see Field::Visible).
+  // The fields: the result columns that are not hidden.
+  int FieldCount() const noexcept { return static_cast<int>(m_fieldColumns.size()); }
+  // The fields in result order.
   std::vector<Field> Fields() const;
   Field FieldAt(int index) const;
   // The field of that name, compared without regard to letter case.
   Field FieldByName(std::string_view name) const;
   // Nothing when no field has the name.
   std::optional<Field> FindField(std::string_view name) const;
+  // Every result column, hidden ones included.
   const std::vector<ColumnInfo>& Columns() const noexcept { return m_columns; }
+  int ColumnCount() const noexcept { return static_cast<int>(m_columns.size()); }
+  // The description of a field's column.
+  const ColumnInfo& FieldInfo(int field) const;
+  // The result column of a field.
+  int ColumnOfField(int field) const { return m_fieldColumns.at(static_cast<std::size_t>(field)); }
   // The table that edits are written to (UpdateTable.h); empty when none.
   const std::string& UpdateTable() const noexcept { return m_updateTable; }
 
   // --- values of any fetched row, for views (row 0-based) ---
+  // Every column's value; the row being edited or inserted gives the
+  // user's values.
   const std::vector<FieldValue>& RowValues(int row) const;
   std::string DisplayTextAt(int row, int field) const;
   std::string AsStringAt(int row, int field) const;
+  // The cell editor's text of a field of the current row.
+  std::string EditTextAt(int field) const;
 
   // --- settings ---
   const RegionalFormats& Formats() const noexcept { return m_formats; }
@@ -156,6 +217,13 @@ private:
   void release() noexcept;
   void setCurrent(int recNo);
   std::vector<int> keyColumns() const;
+  // Before a move: posts a modified row, drops an unmodified one. Returns
+  // the row number of a dropped new row, 0 when none was dropped.
+  int leaveEditing();
+  void insertRowAt(int index);
+  void removeCurrentRow();
+  void runWrite(const GeneratedStatement& st, WriteRequest request, std::vector<FieldValue>& row);
+  void setState(DataSetState state);
   void refreshStatement(int recNo, const std::vector<int>& keys, const std::vector<FieldValue>& keyValues);
 
   template <class F>
@@ -178,7 +246,16 @@ private:
   int m_statementsExecuted = 0;
   std::uint64_t m_generation = 0;  // bumps whenever the fields are replaced
   std::vector<ColumnInfo> m_columns;
+  std::vector<int> m_fieldColumns;  // the column of each field
   std::string m_updateTable;
+  std::string m_writeTable;
+  DataSetState m_state = DataSetState::dsBrowse;  // while active
+  bool m_modified = false;
+  std::vector<FieldValue> m_originalValues;  // of the row being edited
+  std::vector<bool> m_assigned;              // columns the user set
+  std::int64_t m_nextPlaceholder = -1;       // of auto-increment columns in new rows
+  dbaccess::SqlCommand m_writeCommand;
+  std::vector<ExecutedStatement> m_executed;
   RowStore m_rows;
   std::optional<std::int64_t> m_count;
   std::vector<FieldValue> m_scratchRow;
@@ -187,5 +264,17 @@ private:
   mutable std::vector<FieldValue> m_cachedValues;
   std::vector<ResultSetObserver*> m_observers;
 };
+
+template <class F>
+void ResultSet::notify(F f) noexcept {
+  const auto observers = m_observers;
+  for (ResultSetObserver* o : observers) {
+    try {
+      f(*o);
+    } catch (...) {
+      // A view that fails to follow must not stop the result set.
+    }
+  }
+}
 
 }  // namespace grid

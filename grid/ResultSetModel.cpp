@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "grid/FieldText.h"
 #include "grid/ValueText.h"
+#include "grid/WriteBack.h"
 
 namespace grid {
 
@@ -17,13 +19,11 @@ ResultSetModel::~ResultSetModel() {
 }
 
 void ResultSetModel::takeColumns() {
-  m_fields.clear();
+  m_columns = 0;
   m_rows = 0;
   m_current = -1;
   if (!m_resultSet) return;
-  const auto& columns = m_resultSet->Columns();
-  for (std::size_t i = 0; i < columns.size(); ++i)
-    if (!columns[i].hidden) m_fields.push_back(static_cast<int>(i));
+  m_columns = m_resultSet->FieldCount();
   m_rows = m_resultSet->FetchedCount();
   m_current = m_resultSet->RecNo() - 1;
 }
@@ -31,17 +31,10 @@ void ResultSetModel::takeColumns() {
 int ResultSetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
 
 int ResultSetModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(m_fields.size());
+  return parent.isValid() ? 0 : m_columns;
 }
 
-int ResultSetModel::fieldIndex(int column) const noexcept {
-  return column >= 0 && column < static_cast<int>(m_fields.size()) ? m_fields[static_cast<std::size_t>(column)] : -1;
-}
-
-int ResultSetModel::columnOfField(int field) const noexcept {
-  const auto it = std::find(m_fields.begin(), m_fields.end(), field);
-  return it == m_fields.end() ? -1 : static_cast<int>(it - m_fields.begin());
-}
+int ResultSetModel::fieldIndex(int column) const noexcept { return column >= 0 && column < m_columns ? column : -1; }
 
 QVariant ResultSetModel::data(const QModelIndex& index, int role) const {
   if (!m_resultSet || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
@@ -51,8 +44,11 @@ QVariant ResultSetModel::data(const QModelIndex& index, int role) const {
     switch (role) {
       case Qt::DisplayRole:
         return QString::fromStdString(m_resultSet->DisplayTextAt(index.row(), field));
+      case Qt::EditRole:
+        if (index.row() == m_current) return QString::fromStdString(m_resultSet->EditTextAt(field));
+        return QString::fromStdString(m_resultSet->DisplayTextAt(index.row(), field));
       case Qt::TextAlignmentRole: {
-        const bool numeric = IsNumericKind(m_resultSet->Columns().at(static_cast<std::size_t>(field)).kind);
+        const bool numeric = IsNumericKind(m_resultSet->FieldInfo(field).kind);
         return QVariant::fromValue(Qt::Alignment((numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
       }
       case FieldIndexRole:
@@ -68,11 +64,16 @@ QVariant ResultSetModel::data(const QModelIndex& index, int role) const {
 QVariant ResultSetModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation == Qt::Vertical) {
     if (role != Qt::DisplayRole || section < 0 || section >= m_rows) return {};
-    return section == m_current ? kCurrentRowIndicator : QString();
+    if (section != m_current || !m_resultSet) return QString();
+    switch (m_resultSet->State()) {
+      case DataSetState::dsEdit: return kEditingRowIndicator;
+      case DataSetState::dsInsert: return kInsertingRowIndicator;
+      default: return kCurrentRowIndicator;
+    }
   }
   const int field = fieldIndex(section);
   if (!m_resultSet || field < 0 || field >= m_resultSet->FieldCount()) return {};
-  const ColumnInfo& column = m_resultSet->Columns()[static_cast<std::size_t>(field)];
+  const ColumnInfo& column = m_resultSet->FieldInfo(field);
   switch (role) {
     case Qt::DisplayRole: return QString::fromStdString(column.fieldName);
     case DisplayWidthRole: return DisplayWidth(column);
@@ -83,7 +84,11 @@ QVariant ResultSetModel::headerData(int section, Qt::Orientation orientation, in
 
 Qt::ItemFlags ResultSetModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
-  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+  const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+  const int field = fieldIndex(index.column());
+  if (!m_resultSet || field < 0 || field >= m_resultSet->FieldCount()) return flags;
+  const ColumnInfo& column = m_resultSet->FieldInfo(field);
+  return IsWritable(column) && IsEditableKind(column.kind) ? flags | Qt::ItemIsEditable : flags;
 }
 
 // Not while the model announces a change: rows inserted from a slot of that
@@ -135,6 +140,36 @@ void ResultSetModel::CurrentRowChanged(int previous, int current) {
     if (row >= 0 && row < m_rows) emit headerDataChanged(Qt::Vertical, row, row);
   emit currentRowChanged(m_current);
 }
+
+void ResultSetModel::RowInserted(int row) {
+  m_announcing = true;
+  beginInsertRows(QModelIndex(), row, row);
+  ++m_rows;
+  if (m_current >= row) ++m_current;
+  endInsertRows();
+  m_announcing = false;
+}
+
+void ResultSetModel::RowRemoved(int row) {
+  m_announcing = true;
+  beginRemoveRows(QModelIndex(), row, row);
+  --m_rows;
+  if (m_current > row) --m_current;
+  else if (m_current == row) m_current = -1;
+  endRemoveRows();
+  m_announcing = false;
+}
+
+void ResultSetModel::RowChanged(int row) {
+  if (row < 0 || row >= m_rows || m_columns == 0) return;
+  emit dataChanged(index(row, 0), index(row, m_columns - 1));
+}
+
+void ResultSetModel::StateChanged() {
+  if (m_current >= 0 && m_current < m_rows) emit headerDataChanged(Qt::Vertical, m_current, m_current);
+}
+
+void ResultSetModel::FieldNeedsValue(int field) { emit fieldNeedsValue(field); }
 
 void ResultSetModel::ResultSetDestroyed() {
   beginResetModel();

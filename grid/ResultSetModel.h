@@ -1,17 +1,23 @@
-// The grid's view of the ResultSet: a read-only table model with one column
-// per field that is not hidden, in result order, and one row per fetched
-// row. The view asks for more rows as it scrolls (canFetchMore/fetchMore),
+// The grid's view of the ResultSet: a table model with one column per field
+// (hidden columns are no fields), in result order, and one row per fetched
+// row, the row being edited or inserted showing the user's values. The view asks for more rows as it scrolls (canFetchMore/fetchMore),
 // RowsetSize at a time; rows the result set fetches on its own (Next, Last,
 // RecordCount) appear as they come.
 //
 //   horizontal header  DisplayRole: the field's DisplayLabel
 //                      DisplayWidthRole: the initial width in characters
 //                      (use InitialColumnWidth for pixels)
-//   vertical header    DisplayRole: the row indicator (kCurrentRowIndicator
-//                      on the result set's current row, else empty)
+//   vertical header    DisplayRole: the row indicator on the result set's
+//                      current row (kCurrentRowIndicator while browsing,
+//                      kEditingRowIndicator, kInsertingRowIndicator), else
+//                      empty
 //   cells              DisplayRole: the value's DisplayText
 //                      TextAlignmentRole: numeric kinds right, others left
+//                      EditRole: the cell editor's text (FieldText.h)
 //                      FieldIndexRole: the field's index in the result set
+//   flags              editable where the field may be written and its kind
+//                      can be edited in a cell; the view writes through the
+//                      result set, never through setData
 //
 // The model follows the result set through ResultSetObserver. When the
 // result set is destroyed first (the model being a Qt child of the window
@@ -40,6 +46,8 @@ public:
   };
   // The row indicator of the current row.
   static inline const QString kCurrentRowIndicator = QStringLiteral("\u25B6");
+  static inline const QString kEditingRowIndicator = QStringLiteral("I");
+  static inline const QString kInsertingRowIndicator = QStringLiteral("*");
 
   explicit ResultSetModel(ResultSet& resultSet, QObject* parent = nullptr);
   ~ResultSetModel() override;
@@ -54,10 +62,9 @@ public:
 
   // The result set shown; null once it has been destroyed.
   ResultSet* resultSet() const noexcept { return m_resultSet; }
-  // The result set's field shown in a model column, or -1.
+  // The result set's field shown in a model column, or -1 (a column shows
+  // the field of the same index).
   int fieldIndex(int column) const noexcept;
-  // The model column that shows a field, or -1 (hidden fields have none).
-  int columnOfField(int field) const noexcept;
   // The result set's current row as a model row (0-based), or -1.
   int currentRow() const noexcept { return m_current; }
   // Makes model row `row` the result set's current row (a click or a key
@@ -73,6 +80,8 @@ public:
 signals:
   // The result set's current row moved (model row, -1 for none).
   void currentRowChanged(int row);
+  // A post stopped at a field that needs a value (model column).
+  void fieldNeedsValue(int column);
   // Fetching more rows for the view failed; the error is the result set's.
   void errorRaised(std::exception_ptr error);
 
@@ -81,11 +90,16 @@ private:
   void ResultSetReset() override;
   void RowsFetched(int first, int count) override;
   void CurrentRowChanged(int previous, int current) override;
+  void RowInserted(int row) override;
+  void RowRemoved(int row) override;
+  void RowChanged(int row) override;
+  void StateChanged() override;
+  void FieldNeedsValue(int field) override;
   void ResultSetDestroyed() override;
   void takeColumns();
 
   ResultSet* m_resultSet;
-  std::vector<int> m_fields;  // field index per model column
+  int m_columns = 0;
   int m_rows = 0;
   int m_current = -1;
   bool m_announcing = false;  // between the begin and end of a change

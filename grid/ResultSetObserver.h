@@ -24,6 +24,15 @@ public:
     (void)previous;
     (void)current;
   }
+  // A new row was inserted before row `row` (0-based), or row `row` was
+  // taken out, or its values changed (the user's edits, a post).
+  virtual void RowInserted(int row) { (void)row; }
+  virtual void RowRemoved(int row) { (void)row; }
+  virtual void RowChanged(int row) { (void)row; }
+  // Browsing, editing or inserting changed.
+  virtual void StateChanged() {}
+  // A post stopped at a field that needs a value (field index).
+  virtual void FieldNeedsValue(int field) { (void)field; }
   // The result set is being destroyed; the observer must not use it again.
   virtual void ResultSetDestroyed() {}
 };

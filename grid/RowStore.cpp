@@ -111,11 +111,26 @@ const unsigned char* RowStore::place(const std::string& encoded) {
   return at;
 }
 
-void RowStore::Append(const std::vector<FieldValue>& row) {
+void RowStore::Append(const std::vector<FieldValue>& row) { Insert(Count(), row); }
+
+void RowStore::Insert(int before, const std::vector<FieldValue>& row) {
+  if (before < 0 || before > Count()) throw std::out_of_range("RowStore::Insert: no row " + std::to_string(before));
   m_scratch.clear();
   for (const FieldValue& v : row) encode(v);
   const unsigned char* at = place(m_scratch);
-  m_rows.push_back(at);
+  m_rows.insert(m_rows.begin() + before, at);
+}
+
+void RowStore::Replace(int row, const std::vector<FieldValue>& values) {
+  const unsigned char*& slot = m_rows.at(static_cast<std::size_t>(row));
+  m_scratch.clear();
+  for (const FieldValue& v : values) encode(v);
+  slot = place(m_scratch);
+}
+
+void RowStore::Remove(int row) {
+  if (row < 0 || row >= Count()) throw std::out_of_range("RowStore::Remove: no row " + std::to_string(row));
+  m_rows.erase(m_rows.begin() + row);
 }
 
 void RowStore::Read(int row, int columns, std::vector<FieldValue>& into) const {

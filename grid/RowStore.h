@@ -2,8 +2,11 @@
 // encoded values in large blocks of memory, found through a table of row
 // starts. A value is a tag byte and its payload (integers as zig-zag
 // varints, doubles as 8 bytes, texts and bytes with a varint length), so a
-// row costs little more than its data. Rows are only appended, and the
-// whole store is dropped at once.
+// row costs little more than its data. Rows are appended as they are
+// fetched; a row the user adds is inserted where the grid shows it, a
+// posted row's values replace its old ones and a deleted row is taken out.
+// Replaced and removed rows keep their bytes until the whole store is
+// dropped at once, which is cheap for the few rows a user edits by hand.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +31,12 @@ public:
 
   // Appends one row of values.
   void Append(const std::vector<FieldValue>& row);
+  // Inserts one row of values before row `before` (0-based; Count() appends).
+  void Insert(int before, const std::vector<FieldValue>& row);
+  // Replaces the values of row (0-based).
+  void Replace(int row, const std::vector<FieldValue>& values);
+  // Takes row (0-based) out; the rows after it move up.
+  void Remove(int row);
   // The values of row (0-based), of which there are columns.
   void Read(int row, int columns, std::vector<FieldValue>& into) const;
 

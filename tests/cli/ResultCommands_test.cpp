@@ -60,8 +60,7 @@ TEST(CliResultCommands, ColumnsPrintsKindsSizesAndFlags) {
                  " PRICE DECIMAL(10,2), CODE VARCHAR(8), T2 NUMERIC(5,5))");
   auto r = run({db, "columns", "SELECT rowid AS DAL__rowid, *, count(*) FROM company"});
   EXPECT_EQ(r.rc, 0);
-  EXPECT_EQ(r.out,
-            "rowid\tdtInt64\t0\t0\t0\tkey\tautoinc\trowid\thidden\n"
+  EXPECT_EQ(r.out,  // the hidden row identifier is no field
             "ID\tdtInt32\t0\t0\t0\trequired\tkey\n"
             "AGE\tdtInt32\t0\t0\t0\trequired\n"
             "NAME\tdtWideMemo\t0\t0\t0\trequired\tlong\n"

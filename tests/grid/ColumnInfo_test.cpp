@@ -106,7 +106,10 @@ TEST(ColumnInfo, NameRulesAndUniqueFieldNames) {
   EXPECT_TRUE(c[1].hidden && c[1].readOnly);
   EXPECT_EQ(c[2].name, "ROWID");
   EXPECT_TRUE(c[2].hidden && c[2].rowId && !c[2].readOnly && c[2].inKey);
-  EXPECT_EQ(fieldNames(db.rs), (std::vector<std::string>{"d", "hidden", "ROWID", "a", "A_1", "a_1_1", "a_2"}));
+  // Hidden columns are no fields, and take no field name.
+  EXPECT_EQ(fieldNames(db.rs), (std::vector<std::string>{"d", "a", "A_1", "a_1_1", "a_2"}));
+  EXPECT_FALSE(db.rs.FindField("hidden"));
+  EXPECT_FALSE(db.rs.FindField("ROWID"));
   EXPECT_EQ(db.rs.FieldByName("a_2").DisplayLabel(), "a_2");
   EXPECT_EQ(db.rs.FieldByName("A_2").AsString(), "4");
 }

@@ -49,8 +49,8 @@ TEST(ResultSetModel, ShowsFetchedRowsAndVisibleFields) {
 
   EXPECT_EQ(model.rowCount(), 50);
   ASSERT_EQ(model.columnCount(), 4);  // the hidden column has none
-  EXPECT_EQ(model.fieldIndex(0), 1);
-  EXPECT_EQ(model.columnOfField(0), -1);
+  EXPECT_EQ(db.rs.FieldCount(), 4);  // nor a field
+  EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "id");
   EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "name");
   EXPECT_EQ(model.data(model.index(0, 1)).toString(), "(WIDEMEMO)");
   EXPECT_EQ(model.data(model.index(1, 2)).toString(), "2,5");

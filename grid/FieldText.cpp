@@ -1,0 +1,188 @@
+#include "grid/FieldText.h"
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include "dbaccess/DalError.h"
+#include "dbaccess/TextUtil.h"
+#include "grid/DecimalText.h"
+#include "grid/ValueText.h"
+
+namespace grid {
+namespace {
+
+dbaccess::DalError fieldError(const char* kind, const std::string& message) {
+  return dbaccess::DalError(kind, message, 0);
+}
+
+dbaccess::DalError invalid(const char* kind, const std::string& text, const char* what, const ColumnInfo& c) {
+  return fieldError(kind, "'" + text + "' is not a valid " + what + " value for field '" + c.fieldName + "'");
+}
+
+bool isDigitText(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+struct IntRange {
+  std::int64_t low, high;
+};
+
+IntRange rangeOf(ColumnKind kind) {
+  using L = std::numeric_limits<std::int64_t>;
+  switch (kind) {
+    case ColumnKind::dtSByte: return {-128, 127};
+    case ColumnKind::dtInt16: return {-32768, 32767};
+    case ColumnKind::dtInt32: return {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
+    case ColumnKind::dtByte: return {0, 255};
+    case ColumnKind::dtUInt16: return {0, 65535};
+    case ColumnKind::dtUInt32: return {0, std::numeric_limits<std::uint32_t>::max()};
+    case ColumnKind::dtUInt64: return {0, L::max()};
+    default: return {L::min(), L::max()};
+  }
+}
+
+std::optional<std::int64_t> parseInteger(std::string_view t) {
+  if (!t.empty() && t[0] == '+') t.remove_prefix(1);
+  if (t.empty() || !isDigitText(t[0] == '-' ? t.substr(1) : t)) return std::nullopt;
+  std::int64_t v = 0;
+  const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return std::nullopt;
+  return v;
+}
+
+// The number with the regional separator made "."; nothing when it holds a
+// "." that is not the regional separator.
+std::optional<std::string> withPoint(std::string_view t, const RegionalFormats& f) {
+  const std::string sep = f.decimalSeparator.toStdString();
+  std::string out(t);
+  if (sep == ".") return out;
+  if (out.find('.') != std::string::npos) return std::nullopt;
+  if (!sep.empty())
+    if (const auto at = out.find(sep); at != std::string::npos) out.replace(at, sep.size(), ".");
+  return out;
+}
+
+FieldValue numberFromText(const std::string& text, std::string_view t, const ColumnInfo& c, const RegionalFormats& f,
+                          const char* kind) {
+  const auto point = withPoint(t, f);
+  const bool floating = c.kind == ColumnKind::dtSingle || c.kind == ColumnKind::dtDouble;
+  const bool hasExponent = point && point->find_first_of("eE") != std::string::npos;
+  if (!point || (hasExponent && !floating)) throw invalid(kind, text, "floating point", c);
+  const auto normal = NormalizeDecimal(*point);
+  if (!normal) throw invalid(kind, text, "floating point", c);
+  if (floating) {
+    double d = 0;
+    const auto r = std::from_chars(normal->data(), normal->data() + normal->size(), d);
+    if (r.ec != std::errc()) throw invalid(kind, text, "floating point", c);
+    return d;
+  }
+  if (c.kind == ColumnKind::dtCurrency) {
+    const auto scaled = ScaledFromDecimal(*normal);
+    if (!scaled) throw invalid(kind, text, "floating point", c);
+    return Currency{*scaled};
+  }
+  return Decimal{*normal, false};
+}
+
+FieldValue booleanFromText(const std::string& text, std::string_view t, const ColumnInfo& c, const char* kind) {
+  for (std::string_view word : {std::string_view("True"), std::string_view("False")})
+    if (t.size() <= word.size() && dbaccess::equalsNoCase(t, word.substr(0, t.size()))) return word == "True";
+  throw invalid(kind, text, "boolean", c);
+}
+
+std::optional<DateTime> regionalDateTime(const QString& t, ColumnKind kind, const RegionalFormats& f) {
+  const QLocale& l = f.locale;
+  if (kind == ColumnKind::dtTime) {
+    const QTime time = l.toTime(t, f.longTimeFormat);
+    if (!time.isValid()) return std::nullopt;
+    return DateTime{0, time.msecsSinceStartOfDay()};
+  }
+  const QDate dateOnly = l.toDate(t, f.shortDateFormat);
+  QDate date = dateOnly;
+  QTime time(0, 0);
+  if (!date.isValid() && kind != ColumnKind::dtDate) {
+    const QDateTime both = l.toDateTime(t, f.shortDateFormat + u' ' + f.longTimeFormat);
+    if (!both.isValid()) return std::nullopt;
+    date = both.date();
+    time = both.time();
+  }
+  if (!date.isValid()) return std::nullopt;
+  const auto day = DayFromDate(date.year(), date.month(), date.day());
+  if (!day) return std::nullopt;
+  return DateTime{*day, time.msecsSinceStartOfDay()};
+}
+
+FieldValue dateTimeFromText(const std::string& text, std::string_view t, const ColumnInfo& c,
+                            const RegionalFormats& f) {
+  std::optional<DateTime> v = regionalDateTime(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())), c.kind, f);
+  if (!v) v = ParseDateTimeText(t);
+  const bool fits = v && (c.kind == ColumnKind::dtTime ? !v->HasDate()
+                                                       : c.kind == ColumnKind::dtDate ? v->HasDate() && v->msec == 0
+                                                                                      : true);
+  if (!fits) {
+    const char* what = c.kind == ColumnKind::dtDate ? "date" : c.kind == ColumnKind::dtTime ? "time" : "date and time";
+    throw fieldError(kConvertErrorKind, "'" + text + "' is not a valid " + what);
+  }
+  if (c.kind == ColumnKind::dtTime) return DateTime{0, v->msec};
+  return *v;
+}
+
+}  // namespace
+
+bool IsEditableKind(ColumnKind kind) noexcept {
+  switch (kind) {
+    case ColumnKind::dtByteString:
+    case ColumnKind::dtBlob:
+    case ColumnKind::dtMemo:
+    case ColumnKind::dtXML: return false;
+    default: return true;
+  }
+}
+
+bool KindAcceptsChar(ColumnKind kind, char32_t c, const RegionalFormats& formats) noexcept {
+  if (!IsEditableKind(kind)) return false;
+  const bool digitOrSign = (c >= U'0' && c <= U'9') || c == U'+' || c == U'-';
+  if (IsIntegerKind(kind)) return digitOrSign;
+  const QString sep = formats.decimalSeparator;
+  const bool separator = sep.size() == 1 && c == static_cast<char32_t>(sep[0].unicode());
+  switch (kind) {
+    case ColumnKind::dtSingle:
+    case ColumnKind::dtDouble: return digitOrSign || separator || c == U'E' || c == U'e';
+    case ColumnKind::dtCurrency:
+    case ColumnKind::dtBCD:
+    case ColumnKind::dtFmtBCD: return digitOrSign || separator;
+    default: return c >= 32;
+  }
+}
+
+std::string EditText(const FieldValue& value, const ColumnInfo& column, const RegionalFormats& formats) {
+  if (column.kind == ColumnKind::dtCurrency) return AsString(value, column, formats);
+  return DisplayText(value, column, formats);
+}
+
+FieldValue ValueFromText(const std::string& text, const ColumnInfo& c, const RegionalFormats& f,
+                         const char* errorKind) {
+  if (!IsEditableKind(c.kind)) throw fieldError(errorKind, "Field '" + c.fieldName + "' cannot be modified");
+  if (IsTextKind(c.kind)) return text;
+  const std::string trimmed = dbaccess::trimSpaces(text);
+  if (trimmed.empty()) return {};
+  if (IsIntegerKind(c.kind)) {
+    const auto v = parseInteger(trimmed);
+    const IntRange range = rangeOf(c.kind);
+    if (!v || *v < range.low || *v > range.high) throw invalid(errorKind, text, "integer", c);
+    return *v;
+  }
+  if (c.kind == ColumnKind::dtBoolean) return booleanFromText(text, trimmed, c, errorKind);
+  if (IsDateTimeKind(c.kind)) return dateTimeFromText(text, trimmed, c, f);
+  return numberFromText(text, trimmed, c, f, errorKind);
+}
+
+}  // namespace grid
