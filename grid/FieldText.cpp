@@ -20,8 +20,16 @@ dbaccess::DalError fieldError(const char* kind, const std::string& message) {
   return dbaccess::DalError(kind, message, 0);
 }
 
+// "'text' is not a valid <what>", and " value for field 'name'" when given.
+std::string notValid(const std::string& text, const char* what, const std::string* field = nullptr) {
+  std::string m;
+  m.append(1, '\'').append(text).append("' is not a valid ").append(what);
+  if (field) m.append(" value for field '").append(*field).append(1, '\'');
+  return m;
+}
+
 dbaccess::DalError invalid(const char* kind, const std::string& text, const char* what, const ColumnInfo& c) {
-  return fieldError(kind, "'" + text + "' is not a valid " + what + " value for field '" + c.fieldName + "'");
+  return fieldError(kind, notValid(text, what, &c.fieldName));
 }
 
 bool isDigitText(std::string_view s) {
@@ -62,11 +70,12 @@ std::optional<std::int64_t> parseInteger(std::string_view t) {
 // "." that is not the regional separator.
 std::optional<std::string> withPoint(std::string_view t, const RegionalFormats& f) {
   const std::string sep = f.decimalSeparator.toStdString();
-  std::string out(t);
-  if (sep == ".") return out;
-  if (out.find('.') != std::string::npos) return std::nullopt;
-  if (!sep.empty())
-    if (const auto at = out.find(sep); at != std::string::npos) out.replace(at, sep.size(), ".");
+  if (sep == ".") return std::string(t);
+  if (t.find('.') != std::string_view::npos) return std::nullopt;
+  const auto at = sep.empty() ? std::string_view::npos : t.find(sep);
+  if (at == std::string_view::npos) return std::string(t);
+  std::string out(t.substr(0, at));
+  out.append(1, '.').append(t.substr(at + sep.size()));
   return out;
 }
 
@@ -129,7 +138,7 @@ FieldValue dateTimeFromText(const std::string& text, std::string_view t, const C
                                                                                       : true);
   if (!fits) {
     const char* what = c.kind == ColumnKind::dtDate ? "date" : c.kind == ColumnKind::dtTime ? "time" : "date and time";
-    throw fieldError(kConvertErrorKind, "'" + text + "' is not a valid " + what);
+    throw fieldError(kConvertErrorKind, notValid(text, what));
   }
   if (c.kind == ColumnKind::dtTime) return DateTime{0, v->msec};
   return *v;

@@ -100,9 +100,9 @@ TEST_F(ExportDBGridTest, EveryFieldOfEveryRowReadsBackAsExported) {
           "'" + longChinese + "', NULL)");
   db.exec("INSERT INTO t VALUES(4, 'tab\there', 1e20, '2024-01-31', '" + std::string(20000, 'L') + "', '')");
   db.open("SELECT * FROM t ORDER BY id");
-  ASSERT_FALSE(db.rs.FieldAt(5).Visible());
+  ASSERT_EQ(db.rs.FieldCount(), 5);  // a DAL__ column is no field
   const Rows expected = expectedRows();
-  ASSERT_EQ(expected[0].size(), 6u);
+  ASSERT_EQ(expected[0].size(), 5u);
   // A few cells written out, so the rule is not only checked against itself.
   EXPECT_EQ(expected[1][0], "n:1");
   EXPECT_EQ(expected[1][1], "s:中文名称");
@@ -111,7 +111,6 @@ TEST_F(ExportDBGridTest, EveryFieldOfEveryRowReadsBackAsExported) {
   EXPECT_EQ(expected[1][4], "e:");
   EXPECT_EQ(expected[2][1], "e:");
   EXPECT_EQ(expected[2][4], "s:TRUE");
-  EXPECT_EQ(expected[1][5], "s:hidden 1");
 
   const std::vector<std::string> files = {dir.file("all.xls"), dir.file("all.xlsx")};
   for (const std::string& file : files) {
