@@ -1,6 +1,7 @@
 #include "dbaccess/CommandParams.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -21,12 +22,17 @@ bool parseInteger(const std::string& s, std::int64_t& out) {
   return true;
 }
 
+// A real number with "." as its separator, whatever the C library's locale
+// says (strtod would take the locale's separator). Forms: an optional sign,
+// then decimal or exponent notation, "inf" or "nan".
 bool parseFloat(const std::string& s, double& out) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  double v = std::strtod(s.c_str(), &end);
-  if (errno != 0 || *end != '\0') return false;
+  const char* b = s.data();
+  const char* e = b + s.size();
+  if (b != e && *b == '+') ++b;
+  if (b == e || *b == '+') return false;
+  double v = 0;
+  const auto r = std::from_chars(b, e, v);
+  if (r.ec != std::errc() || r.ptr != e) return false;
   out = v;
   return true;
 }

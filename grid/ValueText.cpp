@@ -1,9 +1,8 @@
 #include "grid/ValueText.h"
 
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 
 #include <QDate>
 #include <QTime>
@@ -114,13 +113,17 @@ std::string FormatGeneral(double value, int digits, std::string_view decimalSepa
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
   if (value == 0) return "0";
+  // Built with to_chars, which never looks at the C library's locale: the
+  // only decimal separator in the result is the one given.
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*E", digits - 1, value);
-  // buf: [-]d.dddE[+-]xx
-  const std::string_view s(buf);
+  const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, digits - 1).ptr;
+  // buf: [-]d.ddde[+-]xx
+  const std::string_view s(buf, static_cast<std::size_t>(end - buf));
   const bool negative = s[0] == '-';
-  const auto e = s.find('E');
-  const int exponent = std::atoi(buf + e + 1);
+  const auto e = s.find('e');
+  const std::size_t exponentStart = e + 1 + (s[e + 1] == '+' ? 1 : 0);
+  int exponent = 0;
+  std::from_chars(s.data() + exponentStart, s.data() + s.size(), exponent);
   std::string mantissa;
   for (char c : s.substr(negative ? 1 : 0, e - (negative ? 1 : 0)))
     if (c != '.') mantissa += c;

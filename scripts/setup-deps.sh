@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   tcl dpkg-dev
+  locales
   fonts-wqy-zenhei
   libxlsxwriter-dev python3-xlrd python3-openpyxl
   qt6-translations-l10n
@@ -32,4 +33,10 @@ for p in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# A locale whose decimal separator is a comma: the number texts are tested
+# under it, so that they never depend on the C library's locale.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8'; then
+  localedef -i de_DE -c -f UTF-8 de_DE.UTF-8
 fi

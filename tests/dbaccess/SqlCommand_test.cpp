@@ -7,6 +7,7 @@
 #include "dbaccess/DalError.h"
 #include "dbaccess/DatabaseConnection.h"
 #include "dbaccess/SqlCommand.h"
+#include "support/CLocale.h"
 #include "support/ErrorOf.h"
 #include "support/Scalar.h"
 
@@ -111,4 +112,26 @@ TEST(SqlCommand, TheErrorsOfPreparation) {
   cmd.SetText("SELEC 1");
   EXPECT_EQ(testsupport::errorOf([&] { cmd.Prepare(); }).message(),
             "[DAL][Phys][SQLite] ERROR: near \"SELEC\": syntax error");
+}
+
+// A parameter given as text is read as a number the same way whatever the C
+// library's locale: "1.5" is one and a half, "1,5" is no number.
+TEST(SqlCommand, FloatTextParameterIgnoresTheCLocale) {
+  for (const char* cLocale : {"C.UTF-8", testsupport::kCommaLocale}) {
+    testsupport::ScopedCLocale scoped(cLocale);
+    ASSERT_TRUE(scoped.ok()) << cLocale << " is missing: run scripts/setup-deps.sh";
+    Fixture f;
+    SqlCommand cmd(f.conn);
+    cmd.SetText("SELECT typeof(:p), :p");
+    for (const auto& [text, expected] : {std::pair<const char*, const char*>{"1.5", "real 1.5"}, {"1,5", "text 1,5"}}) {
+      dbaccess::CommandParam& p = *cmd.Params().FindParam("p");
+      p.DataType = dbaccess::ParamType::ptFloat;
+      p.Value = std::string(text);
+      ASSERT_TRUE(cmd.Prepare());
+      ASSERT_TRUE(cmd.Execute());
+      const dbaccess::RowReader row = cmd.Reader();
+      EXPECT_EQ(row.Text(0) + " " + row.Text(1), expected) << cLocale << " " << text;
+      cmd.Reset();
+    }
+  }
 }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "grid/ValueText.h"
+#include "support/CLocale.h"
 #include "support/GridFixture.h"
 
 using testsupport::GridDb;
@@ -139,4 +141,32 @@ TEST(ValueText, RegionalFormatsComeFromTheLocale) {
   EXPECT_EQ(db.rs.FieldAt(0).DisplayText(), "12/1/15 1:05:09 PM");
   EXPECT_EQ(db.rs.FieldAt(1).DisplayText(), "$1,234.50");
   EXPECT_EQ(db.rs.FieldAt(2).AsString(), "2.5");
+}
+
+// The C library's locale never shows in a number's text: only the regional
+// formats choose the separator.
+TEST(ValueText, NumbersFollowTheRegionalFormatsWhateverTheCLocale) {
+  struct Case {
+    const char* cLocale;
+    QLocale regional;
+    const char* oneAndAHalf;
+    const char* withFraction;
+  } cases[] = {
+      {"C.UTF-8", QLocale::c(), "1.5", "1234.25"},
+      {"C.UTF-8", QLocale(QLocale::German, QLocale::Germany), "1,5", "1234,25"},
+      {testsupport::kCommaLocale, QLocale::c(), "1.5", "1234.25"},
+      {testsupport::kCommaLocale, QLocale(QLocale::German, QLocale::Germany), "1,5", "1234,25"},
+  };
+  grid::ColumnInfo real;
+  real.kind = grid::ColumnKind::dtDouble;
+  grid::ColumnInfo money;
+  money.kind = grid::ColumnKind::dtCurrency;
+  for (const Case& c : cases) {
+    testsupport::ScopedCLocale cLocale(c.cLocale);
+    ASSERT_TRUE(cLocale.ok()) << c.cLocale << " is missing: run scripts/setup-deps.sh";
+    const grid::RegionalFormats formats = grid::RegionalFormats::FromLocale(c.regional);
+    EXPECT_EQ(grid::DisplayText(1.5, real, formats), c.oneAndAHalf) << c.cLocale;
+    EXPECT_EQ(grid::DisplayText(1234.25, real, formats), c.withFraction) << c.cLocale;
+    EXPECT_EQ(grid::AsString(grid::Currency{12342500}, money, formats), c.withFraction) << c.cLocale;
+  }
 }
