@@ -30,9 +30,18 @@ namespace {
 constexpr int kMissedCode = 321;
 constexpr int kUnsupportedCode = 327;
 constexpr const char* kThisEngine = "SQLite";
+// Escape clauses nest by recursion (scan, brace, function, clauseBody, scan
+// again), so their depth is bounded well below what the stack holds; real
+// statements nest a handful of levels.
+constexpr int kMaxNesting = 256;
 
 DalError missed(char c) {
   return DalError::layer(kTagPreprocessor, kMissedCode, std::string("Character [") + c + "] is missed");
+}
+
+DalError tooDeep() {
+  return DalError::layer(kTagPreprocessor, kMissedCode,
+                         "Escape clauses are nested deeper than " + std::to_string(kMaxNesting) + " levels");
 }
 
 DalError unsupported(const std::string& name) {
@@ -288,6 +297,12 @@ private:
       return;
     }
     ++m_pos;
+    if (m_depth == kMaxNesting) throw tooDeep();
+    ++m_depth;
+    struct Leave {
+      int& depth;
+      ~Leave() { --depth; }
+    } leave{m_depth};
     skipBlanks();
     const std::string word = readWord();
     const std::string key = upperAscii(word);
@@ -384,6 +399,7 @@ private:
   std::size_t m_pos = 0;
   std::vector<std::string> m_names;
   int m_positional = 0;
+  int m_depth = 0;  // escape clauses open at m_pos
 };
 
 }  // namespace

@@ -93,3 +93,34 @@ TEST(Preprocessor, RejectsMalformedEscapeClauses) {
     }
   }
 }
+
+namespace {
+
+// "{fn ABS(" opened n times around "1", each closed again.
+std::string nestedAbs(int n) {
+  std::string s = "SELECT ";
+  for (int i = 0; i < n; ++i) s += "{fn ABS(";
+  s += "1";
+  for (int i = 0; i < n; ++i) s += ")}";
+  return s;
+}
+
+}  // namespace
+
+// Nesting is bounded: a statement nested thousands of levels deep fails
+// with the layer's error instead of running out of stack.
+TEST(Preprocessor, BoundsTheNestingOfEscapeClauses) {
+  std::string unclosed = "SELECT ";
+  for (int i = 0; i < 8000; ++i) unclosed += "{a(";
+  for (const std::string& deep : {unclosed, nestedAbs(8000)}) {
+    try {
+      PreprocessSql(deep);
+      ADD_FAILURE() << "no error";
+    } catch (const DalError& e) {
+      EXPECT_EQ(e.kindName(), "EDALException");
+      EXPECT_EQ(e.message(), "[DAL][Phys]-321. Escape clauses are nested deeper than 256 levels");
+    }
+  }
+  EXPECT_EQ(PreprocessSql(nestedAbs(256)).text.substr(0, 20), "SELECT abs(abs(abs(a");
+  EXPECT_THROW(PreprocessSql(nestedAbs(257)), DalError);
+}
