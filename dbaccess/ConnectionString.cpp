@@ -60,6 +60,13 @@ void ParseConnectionString(const std::string& text, Params& params) {
       value = trimSpaces(std::string_view(item).substr(eq + 1));
     }
     if (key.empty()) continue;
+    // A quoted value keeps every character between its quotes: one with
+    // blanks at its ends stays quoted in its line (see Params.h).
+    std::string inner;
+    if (UnencloseDoubling(value, '"', inner) && hasTrimmableEdge(inner)) {
+      params.SetValue(key, QuoteConnectionValue(inner));
+      continue;
+    }
     value = trimSpaces(unwrapValue(value));
     if (value.empty()) params.Remove(key);
     else params.SetValue(key, value);

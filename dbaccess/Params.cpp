@@ -51,7 +51,14 @@ std::string Params::Value(std::string_view key) const {
   if (i < 0) return {};
   const std::string& line = m_lines[static_cast<std::size_t>(i)];
   auto eq = line.find('=');
-  return eq == std::string::npos ? std::string() : trimSpaces(std::string_view(line).substr(eq + 1));
+  if (eq == std::string::npos) return {};
+  std::string value = trimSpaces(std::string_view(line).substr(eq + 1));
+  std::string kept;
+  if (UnencloseDoubling(value, '"', kept) && hasTrimmableEdge(kept)) {
+    WipeSecret(value);
+    return kept;
+  }
+  return value;
 }
 
 std::string Params::ValueOr(std::string_view key, const std::string& fallback) const {

@@ -2,6 +2,12 @@
 // Keys match without regard to ASCII letter case and the first line of a key
 // counts; values are read trimmed. A change of the list first runs the
 // owner's change hook, which closes an open connection.
+//
+// A value that must keep blanks at its ends (a file name may end in one)
+// is held in its line in double quotes, inner quotes doubled, as the
+// connection-string parser stores a quoted value with such ends: reading
+// gives back exactly the text between the quotes. Any other value is read
+// trimmed, quotes and all.
 #pragma once
 
 #include <functional>
@@ -25,7 +31,8 @@ public:
   bool Present(std::string_view key) const;
   // The key's trimmed value is not empty.
   bool HasValue(std::string_view key) const;
-  // The trimmed value of the key's first line, or empty.
+  // The trimmed value of the key's first line (or the inside of a value
+  // kept in quotes for its blanks, see above), or empty.
   std::string Value(std::string_view key) const;
   // The trimmed value when it is not empty, else fallback.
   std::string ValueOr(std::string_view key, const std::string& fallback) const;

@@ -27,6 +27,24 @@ std::string EncloseDoubling(std::string_view text, char quote) {
   return r + quote;
 }
 
+bool UnencloseDoubling(std::string_view text, char quote, std::string& out) {
+  if (text.size() < 2 || text.front() != quote || text.back() != quote) return false;
+  std::string inner;
+  for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+    if (text[i] == quote) {
+      if (i + 2 >= text.size() || text[i + 1] != quote) return false;  // a lone quote ends the form early
+      ++i;
+    }
+    inner += text[i];
+  }
+  out = std::move(inner);
+  return true;
+}
+
+bool hasTrimmableEdge(std::string_view s) noexcept {
+  return !s.empty() && (static_cast<unsigned char>(s.front()) <= ' ' || static_cast<unsigned char>(s.back()) <= ' ');
+}
+
 void WipeSecret(std::string& secret) noexcept {
   volatile char* p = secret.data();
   for (std::size_t i = 0; i < secret.size(); ++i) p[i] = 0;

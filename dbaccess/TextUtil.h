@@ -15,6 +15,12 @@ bool equalsNoCase(std::string_view a, std::string_view b);
 
 // text enclosed in quote characters, every inner quote character doubled.
 std::string EncloseDoubling(std::string_view text, char quote);
+// The reverse: the inside of text when text is wholly one such enclosed
+// form, else false (out is then unchanged).
+bool UnencloseDoubling(std::string_view text, char quote, std::string& out);
+
+// Whether the first or last character is one that trimSpaces removes.
+bool hasTrimmableEdge(std::string_view s) noexcept;
 
 // Overwrites a secret's characters before its memory is released, and
 // empties it.

@@ -70,6 +70,22 @@ TEST_F(OpenCommand, PathWithSemicolonAndQuotesOpensThatFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), before);
 }
 
+// Blanks at either end of the file name belong to it: the engine gets the
+// name as chosen, and no file with a trimmed name appears.
+TEST_F(OpenCommand, PathWithBlanksAtItsEndsOpensThatFile) {
+  for (const std::string name : {"sp.db ", " sp.db"}) {
+    const std::string path = plainDb(name, kTables);
+    const auto before = std::distance(std::filesystem::directory_iterator(dir.path()), {});
+    openFile(path);
+
+    EXPECT_TRUE(messages().empty()) << name;
+    EXPECT_EQ(items(form->ListBox_TableNames), kListed) << name;
+    EXPECT_EQ(form->connection().params().Value("Database"), path);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "sp.db")) << name;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), before) << name;
+  }
+}
+
 TEST_F(OpenCommand, EncryptedFileWithSemicolonAndQuoteInItsPathAsksAndOpens) {
   std::filesystem::create_directory(dir.path() / "a;b \"q\"");
   const std::string path =
@@ -146,7 +162,7 @@ TEST_P(OpenEncrypted, PromptAnswer) {
   openFile(path);
 
   ASSERT_EQ(prompts().size(), 1u);
-  const DialogCall& prompt = prompts()[0];
+  const DialogCall prompt = prompts()[0];  // a copy: prompts() hands out a new list
   EXPECT_EQ(prompt.caption, "数据库被加密");
   EXPECT_EQ(prompt.text, "请输入数据库密码");
   EXPECT_EQ(prompt.value, "earlier");

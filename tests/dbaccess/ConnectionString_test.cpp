@@ -35,7 +35,9 @@ TEST(ConnectionString, ParsesItemsByTheRules) {
       {"=nokey; A=1", {"A=1"}},
       {"a=1; A=2", {"a=2"}},  // keys match without regard to case
       {"Password=  secret  ", {"Password=secret"}},
-      {"Database=\"  padded  \"", {"Database=padded"}},
+      // a quoted value keeps its blanks: its line keeps the quotes for them
+      {"Database=\"  padded  \"", {"Database=\"  padded  \""}},
+      {"Database=  \"plain\"  ", {"Database=plain"}},
   };
   for (const auto& c : cases) EXPECT_EQ(parse(c.text), c.lines) << c.text;
 }
@@ -50,6 +52,19 @@ TEST(ConnectionString, QuotedValueRoundTripsAnyPath) {
     EXPECT_EQ(parse("DriverID=SQLite; Database=" + dbaccess::QuoteConnectionValue(path)),
               (std::vector<std::string>{"DriverID=SQLite", "Database=" + path}))
         << path;
+  }
+}
+
+// Blanks at the ends of a quoted value are part of it: "sp.db " is another
+// file than "sp.db".
+TEST(ConnectionString, QuotedValueKeepsEveryCharacterBetweenItsQuotes) {
+  for (std::string path : {"sp.db ", " sp.db", "\tsp\"\" ;x.db\r", " ", "/tmp/ a;b .db "}) {
+    Params p;
+    dbaccess::ParseConnectionString("DriverID=SQLite; Database=" + dbaccess::QuoteConnectionValue(path), p);
+    EXPECT_EQ(p.Value("Database"), path);
+    Params again;  // the joined text reads back the same
+    dbaccess::ParseConnectionString(dbaccess::JoinConnectionString(p), again);
+    EXPECT_EQ(again.Value("Database"), path);
   }
 }
 
