@@ -9,9 +9,38 @@
 #include "dbaccess/PathExpand.h"
 #include "dbaccess/SqlFunctions.h"
 #include "dbaccess/TextUtil.h"
+#include "dbaccess/WorkControl.h"
 
 namespace dbaccess {
 namespace {
+
+// The long work's hold on a connection being opened: attached from the
+// engine's open on, and for a re-key in the open sequence the codec's page
+// counts go to the control. The progress sink ends with the open; the
+// attachment ends with it too unless the open succeeded (keep()).
+class WorkAttachment {
+public:
+  WorkAttachment(WorkControl* control, sqlite3* db) noexcept : m_control(control) {
+    if (!m_control) return;
+    m_control->attach(db);
+    CodecSetRekeyProgress(&WorkAttachment::onPages, m_control);
+  }
+  ~WorkAttachment() {
+    if (!m_control) return;
+    CodecSetRekeyProgress(nullptr, nullptr);
+    if (!m_kept) m_control->detach();
+  }
+  WorkAttachment(const WorkAttachment&) = delete;
+  WorkAttachment& operator=(const WorkAttachment&) = delete;
+  void keep() noexcept { m_kept = true; }
+
+private:
+  static void onPages(void* control, unsigned int done, unsigned int total) {
+    static_cast<WorkControl*>(control)->report(done, total);
+  }
+  WorkControl* m_control;
+  bool m_kept = false;
+};
 
 constexpr int kNoDriverCode = 340;
 constexpr const char* kNoDriverText =
@@ -138,6 +167,8 @@ void DatabaseConnection::openSequence() {
   int rc = sqlite3_open_v2(file.c_str(), &raw, openFlags(m_params), nullptr);
   DbHandle db(raw);  // owned before the result is looked at
   if (rc != SQLITE_OK) throw engineError(db.get(), rc);
+  // Declared after db: a failed open detaches before the handle closes.
+  WorkAttachment work(m_work, db.get());
   sqlite3_extended_result_codes(db.get(), 1);
   RegisterLayerFunctions(db.get());
 
@@ -152,6 +183,7 @@ void DatabaseConnection::openSequence() {
   m_defaultCatalog = m_params.ValueOr("MetaDefCatalog", "MAIN");
   m_fieldCache.clear();
   m_db = std::move(db);
+  work.keep();  // detached by Close()
 }
 
 void DatabaseConnection::Close() noexcept {
@@ -165,6 +197,7 @@ void DatabaseConnection::Close() noexcept {
     }
   }
   m_fieldCache.clear();
+  if (m_work) m_work->detach();
   m_db.reset();
 }
 

@@ -20,6 +20,7 @@ namespace dbaccess {
 
 class SqlCommand;
 class TransactionState;
+class WorkControl;
 
 class DatabaseConnection {
 public:
@@ -45,6 +46,12 @@ public:
   void Open();
   // Closes bound objects, then the engine handle; nothing when closed.
   void Close() noexcept;
+
+  // Long work on this connection (a sweep, a re-key off the window's
+  // thread): from the next open until the close, control can interrupt the
+  // connection's engine work, and a re-key in the open reports its pages to
+  // it. Null: none. Set while the connection is closed.
+  void setWorkControl(WorkControl* control) noexcept { m_work = control; }
 
   // The open engine handle, opening the connection first when needed.
   sqlite3* handle();
@@ -106,6 +113,7 @@ private:
   std::map<std::pair<std::string, std::string>, std::vector<std::string>> m_fieldCache;
   std::vector<std::pair<int, std::function<void()>>> m_closeListeners;
   int m_nextToken = 1;
+  WorkControl* m_work = nullptr;
   // Created on first use by ConnectionExecution.cpp; shared_ptr so that the
   // types need not be complete where the connection is destroyed. Declared
   // last: destroyed first, while the close listeners still exist.

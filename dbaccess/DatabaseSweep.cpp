@@ -12,9 +12,14 @@ void DatabaseSweep::SetPassword(const std::string& password) {
   m_password = password;
 }
 
-void DatabaseSweep::Sweep() {
+void DatabaseSweep::Sweep() { run(nullptr); }
+
+void DatabaseSweep::Sweep(WorkControl& control) { run(&control); }
+
+void DatabaseSweep::run(WorkControl* control) {
   BusyCursor busy;
   DatabaseConnection conn;
+  conn.setWorkControl(control);
   conn.params().Add("DriverID=" + (m_driverLink ? m_driverLink->DriverID() : std::string()));
   conn.params().Add("Database=" + m_database);
   if (!m_password.empty()) {

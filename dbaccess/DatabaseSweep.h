@@ -8,6 +8,8 @@
 
 namespace dbaccess {
 
+class WorkControl;
+
 // The registration of the SQLite engine for services that open connections
 // of their own: it supplies the driver identifier.
 class SQLiteDriverLink {
@@ -36,8 +38,14 @@ public:
   // error of the open or of the VACUUM unchanged; the connection is
   // released in any case.
   void Sweep();
+  // The same, as long work: control can interrupt the VACUUM, which then
+  // rolls back and leaves the file as it was; the error (SQLITE_INTERRUPT)
+  // is raised.
+  void Sweep(WorkControl& control);
 
 private:
+  void run(WorkControl* control);
+
   std::string m_database;
   std::string m_password;
   const SQLiteDriverLink* m_driverLink = nullptr;

@@ -22,5 +22,13 @@ const char* CodecCipherName(sqlite3* db);
 // The main database's codec error: nonzero with its text, length and code
 // (1602-1604) when there is one, else 0.
 int CodecLastError(sqlite3* db, const char** pzText, int* pnText, int* pCode);
+// Sets the calling thread's re-key progress sink (null: none). While a
+// re-key on this thread rewrites pages, it is told every few hundred pages
+// how many of the file's pages are done, and once more when the rewrite has
+// committed (done = total). A re-key that rebuilds the file for another
+// reserve reports nothing. sqlite3_interrupt stops the rewrite; the re-key
+// then rolls back and fails.
+void CodecSetRekeyProgress(void (*xProgress)(void* pArg, unsigned int done, unsigned int total),
+                           void* pArg);
 
 }

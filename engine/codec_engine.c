@@ -279,10 +279,29 @@ static int ChangeReserve(sqlite3 *db, int nRes){
 }
 
 /*
-** Rewrites every page of the main database inside one write transaction,
-** skipping the page that holds the lock byte. Returns the first failure.
+** The calling thread's re-key progress sink (CodecSetRekeyProgress). Kept
+** per thread: a re-key runs on the thread that calls sqlite3_rekey, and the
+** engine has no per-connection slot for it.
 */
-static int codecRewriteAllPages(Btree *pBt){
+static _Thread_local void (*codecProgressFn)(void*, unsigned int, unsigned int) = 0;
+static _Thread_local void *codecProgressArg = 0;
+
+SQLITE_API void CodecSetRekeyProgress(void (*xProgress)(void*, unsigned int, unsigned int),
+                                      void *pArg){
+  codecProgressFn = xProgress;
+  codecProgressArg = xProgress ? pArg : 0;
+}
+
+/* Pages rewritten between two reports to the progress sink. */
+#define CODEC_PAGES_PER_REPORT 256
+
+/*
+** Rewrites every page of the main database inside one write transaction,
+** skipping the page that holds the lock byte. Returns the first failure;
+** sqlite3_interrupt() stops the loop with SQLITE_INTERRUPT, and the caller
+** rolls the transaction back.
+*/
+static int codecRewriteAllPages(sqlite3 *db, Btree *pBt){
   Pager *pPager = sqlite3BtreePager(pBt);
   int rc = sqlite3BtreeBeginTrans(pBt, 1, 0);
   int nPage = 0;
@@ -292,6 +311,13 @@ static int codecRewriteAllPages(Btree *pBt){
   pgLock = PENDING_BYTE_PAGE(pBt->pBt);
   for(i=1; rc==SQLITE_OK && i<=(Pgno)nPage; i++){
     DbPage *pPage = 0;
+    if( i%CODEC_PAGES_PER_REPORT==0 ){
+      if( codecProgressFn ) codecProgressFn(codecProgressArg, i, (unsigned int)nPage);
+      if( AtomicLoad(&db->u1.isInterrupted) ){
+        rc = SQLITE_INTERRUPT;
+        break;
+      }
+    }
     if( i==pgLock ) continue;
     rc = sqlite3PagerGet(pPager, i, &pPage, 0);
     if( rc==SQLITE_OK ){
@@ -300,6 +326,9 @@ static int codecRewriteAllPages(Btree *pBt){
     }
   }
   if( rc==SQLITE_OK ) rc = sqlite3BtreeCommit(pBt);
+  if( rc==SQLITE_OK && codecProgressFn ){
+    codecProgressFn(codecProgressArg, (unsigned int)nPage, (unsigned int)nPage);
+  }
   return rc;
 }
 
@@ -380,7 +409,7 @@ static int codecRekey(sqlite3 *db, Btree *pBt, sqlite3_file *f, const void *zKey
     mbc_rekey_end(ctx);
     return SQLITE_OK;
   }
-  rc = codecRewriteAllPages(pBt);
+  rc = codecRewriteAllPages(db, pBt);
   if( rc!=SQLITE_OK ){
     sqlite3BtreeRollback(pBt, SQLITE_ABORT_ROLLBACK, 0);
     mbc_rekey_abort(ctx);
