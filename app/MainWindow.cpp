@@ -40,6 +40,8 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), m_dialo
   resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
   setMinimumSize(kMinClientWidth, kMinClientHeight + MainMenu1->sizeHint().height());
 
+  m_sweep.SetDriverLink(&m_driverLink);
+
   // The database layer marks its blocking calls; the window turns the mark
   // into the busy mouse pointer.
   dbaccess::BusyCursor::SetHook([](bool busy) {

@@ -26,6 +26,7 @@
 
 #include "dbaccess/CommandParams.h"
 #include "dbaccess/DatabaseConnection.h"
+#include "dbaccess/DatabaseSweep.h"
 #include "grid/ResultSet.h"
 
 class QAction;
@@ -58,8 +59,9 @@ class Dialogs;
 class ValuePane;
 
 // The product's web site (host name), shown on the About page and used by
-// the update link.
-inline constexpr const char kProductSite[] = "www.tabloris.example";
+// the update link ("http://" + site + "/?v=" + product name + version). A
+// domain reserved for documentation until the product has a site of its own.
+inline constexpr const char kProductSite[] = "www.example.com";
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
@@ -275,6 +277,12 @@ private:
   // The open command's open: parameters, report and table list.
   void openDatabase();
 
+  // The item at the table list's selected position, as listed; raises
+  // "List index out of bounds (-1)" when none is selected.
+  std::string selectedTableName() const;
+  // Makes lines the connection's parameter lines (the connection is closed).
+  void adoptParams(const std::vector<std::string>& lines);
+
   // Replaces the text of MemoSQL (the SQL editor's templates and "↓").
   void setSqlText(const QString& text);
   // Creates DataSource1 over the result set, sets up DBGrid1's look and
@@ -313,6 +321,9 @@ private:
   dbaccess::DatabaseConnection m_connection;
   // Declared after the connection, which must outlive it.
   grid::ResultSet m_resultSet{m_connection};
+  // The sweep service of the compaction command.
+  dbaccess::SQLiteDriverLink m_driverLink;
+  dbaccess::DatabaseSweep m_sweep;
   bool m_shownOnce = false;
   const exporter::ClassRegistry* m_classes = nullptr;  // null: the program's registry
 };

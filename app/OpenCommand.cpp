@@ -37,19 +37,6 @@ std::string ConnectionStringFor(const QString& path) {
   return "DriverID=SQLite; Database=" + dbaccess::QuoteConnectionValue(path.toStdString());
 }
 
-// A parameter line that carries a password, wiped when it goes.
-struct SecretLine {
-  std::string text;
-  ~SecretLine() { WipeSecret(text); }
-};
-
-// Replaces a held password, wiping the text it held.
-void ReplaceSecret(QString& target, const QString& value) {
-  QString copy = value;  // shares value's buffer: the wipe below spares it
-  WipeSecret(target);
-  target = std::move(copy);
-}
-
 }  // namespace
 
 void TForm1::N14Click() {

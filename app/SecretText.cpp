@@ -15,4 +15,10 @@ void WipeSecret(std::string& text) noexcept {
   text.clear();
 }
 
+void ReplaceSecret(QString& target, const QString& value) {
+  QString copy = value;  // shares value's buffer: the wipe below spares it
+  WipeSecret(target);
+  target = std::move(copy);
+}
+
 }  // namespace app

@@ -12,4 +12,17 @@ namespace app {
 void WipeSecret(QString& text) noexcept;
 void WipeSecret(std::string& text) noexcept;
 
+// Replaces a held password, wiping the text it held.
+void ReplaceSecret(QString& target, const QString& value);
+
+// Text that carries a password (a parameter line, typed text), wiped when
+// it goes.
+template <typename Text>
+struct SecretHolder {
+  Text text;
+  ~SecretHolder() { WipeSecret(text); }
+};
+using SecretLine = SecretHolder<std::string>;
+using SecretString = SecretHolder<QString>;
+
 }  // namespace app

@@ -1,21 +1,208 @@
-// The maintenance commands, the information page, the password change and
-// the update link. Connected to their entries; they do nothing yet.
+// The maintenance commands of the table list's popup (the sample table,
+// drop, rename) and of "工具" (compaction, the information page), the
+// password change and the update link. The export is in its own file.
+//
+// The information page shows its errors in one "异常类名称:" box; every other
+// command here lets them reach the default error display, and a table
+// command whose statement failed does not reload the table list.
+//
+// The compaction and the password change run the engine work on a
+// connection of their own behind the progress dialog (LongWork.h); a cancel
+// leaves the file as it was and says "已取消" in the status panel.
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+#include "app/Dialogs.h"
+#include "app/ErrorDisplay.h"
+#include "app/LongWork.h"
 #include "app/MainWindow.h"
+#include "app/SecretText.h"
+#include "dbaccess/BusyCursor.h"
+#include "dbaccess/InfoReport.h"
+#include "dbaccess/NameEncoding.h"
+#include "dbaccess/WorkControl.h"
 
 namespace app {
+namespace {
 
-void TForm1::N13Click() {}
+// Two blanks after "KEY" and after "NAME", as the program has always made it.
+constexpr const char kSampleTableSql[] =
+    "CREATE TABLE COMPANY2(ID INT PRIMARY KEY  NOT NULL,NAME  TEXT NOT NULL)";
 
-void TForm1::N16Click() {}
+// The status panel's text after the user cancelled long work.
+const QString kCancelledStatus = QStringLiteral("已取消");
 
-void TForm1::N17Click() {}
+// Adds text to the memo as new lines; a CR LF inside it starts a line.
+void addLines(QPlainTextEdit* memo, const std::string& text) {
+  QString lines = QString::fromStdString(text);
+  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  memo->appendPlainText(lines);
+}
 
-void TForm1::N6Click() {}
+void addLines(QPlainTextEdit* memo, const std::vector<std::string>& list) {
+  for (const std::string& line : list) addLines(memo, line);
+}
 
-void TForm1::N5Click() {}
+// Parameter lines that may carry passwords, wiped when they go.
+struct SecretLines {
+  std::vector<std::string> lines;
+  ~SecretLines() {
+    for (std::string& line : lines) WipeSecret(line);
+  }
+};
 
-void TForm1::N7Click() {}
+}  // namespace
 
-void TForm1::N11Click() {}
+std::string TForm1::selectedTableName() const {
+  const int row = ListBox_TableNames->currentRow();
+  if (row < 0 || row >= ListBox_TableNames->count())
+    throw std::out_of_range("List index out of bounds (" + std::to_string(row) + ")");
+  return ListBox_TableNames->item(row)->text().toStdString();
+}
+
+void TForm1::N6Click() {
+  const bool created = runCommand(ErrorStyle::DefaultDisplay, [this] {
+    dbaccess::BusyCursor busy;
+    m_connection.ExecSQL(kSampleTableSql);
+  });
+  if (created) RefreshTableList();
+}
+
+// The table's name goes into the statement as the list shows it: the
+// listing writes names as identifiers, quoted where needed.
+void TForm1::N5Click() {
+  const bool dropped = runCommand(ErrorStyle::DefaultDisplay, [this] {
+    const std::string table = selectedTableName();
+    dbaccess::BusyCursor busy;
+    m_connection.ExecSQL("DROP TABLE " + table);
+  });
+  if (dropped) RefreshTableList();
+}
+
+void TForm1::N7Click() {
+  bool renamed = false;
+  runCommand(ErrorStyle::DefaultDisplay, [this, &renamed] {
+    QString typed = QString::fromStdString(selectedTableName());
+    if (!m_dialogs.inputPrompt(QStringLiteral("数据库表名重命名"), QStringLiteral("请输入新数据库表名"),
+                               typed, u'n'))
+      return;
+    if (typed.isEmpty()) return;
+    const std::string table = selectedTableName();
+    dbaccess::BusyCursor busy;
+    m_connection.ExecSQL("ALTER TABLE " + table + " RENAME TO " +
+                         dbaccess::QuoteIdentifier(typed.toStdString()));
+    renamed = true;
+  });
+  if (renamed) RefreshTableList();
+}
+
+void TForm1::N17Click() {
+  runCommand(ErrorStyle::DefaultDisplay, [this] {
+    m_connection.Close();
+    m_resultSet.Close();
+    m_sweep.SetDatabase(DatabasePath.toStdString());
+    SecretLine password{DatabasePassword.toStdString()};
+    m_sweep.SetPassword(password.text);
+    // The service is left alone while its sweep runs: the dialog is modal.
+    const WorkOutcome outcome = runOnWorker(m_dialogs, this, QStringLiteral("优化数据库碎片"),
+                                            [this](dbaccess::WorkControl& c) { m_sweep.Sweep(c); });
+    if (outcome == WorkOutcome::Cancelled) setStatusText(kCancelledStatus);
+  });
+}
+
+void TForm1::N16Click() {
+  PageControl1->setCurrentWidget(TabSheet3);
+  runCommand(ErrorStyle::ExceptionBox, [this] {
+    std::vector<std::string> list;
+    dbaccess::GetInfoReport(m_connection, list, dbaccess::kAllReportItems);
+    Memo_Datainfo->clear();
+    addLines(Memo_Datainfo, "==> 获取连接信息:");
+    addLines(Memo_Datainfo, list);
+
+    listTables(list);
+    addLines(Memo_Datainfo, "\r\n==> 获取数据库中的表名列表:");
+    addLines(Memo_Datainfo, list);
+
+    // An empty set of scopes: see GetTableNames.
+    m_connection.GetTableNames("", "", "", list, dbaccess::ObjectScopes{0}, dbaccess::tkView, true);
+    addLines(Memo_Datainfo, "\r\n==> 获取数据库中的查询名列表:");
+    addLines(Memo_Datainfo, list);
+
+    m_connection.GetTableNames("", "", "", list, dbaccess::osMy, dbaccess::tkTable, true);
+    addLines(Memo_Datainfo, list);
+  });
+}
+
+// The re-key runs in an open of a second connection with the same four
+// lines, off the window's thread; the window's connection takes that
+// connection's lines afterwards (the open changes them: no NewPassword line
+// is left, and a successful re-key to a value makes it the Password).
+void TForm1::N13Click() {
+  SecretString typed;
+  if (!m_dialogs.inputPrompt(QStringLiteral("数据库加密"), QStringLiteral("请输入新数据库密码"),
+                             typed.text, u'*'))
+    return;
+  runCommand(ErrorStyle::DefaultDisplay, [this, &typed] {
+    m_connection.params().Clear();
+    m_connection.Close();
+    m_connection.params().Add("DriverID=SQLite");
+    m_connection.params().Add("Database=" + DatabasePath.toStdString());
+    {
+      SecretLine line{"Password=" + DatabasePassword.toStdString()};
+      m_connection.params().Add(line.text);
+    }
+    {
+      SecretLine line{"NewPassword=" + typed.text.toStdString()};
+      m_connection.params().Add(line.text);
+    }
+
+    SecretLines before{m_connection.params().Lines()};
+    SecretLines after;
+    WorkOutcome outcome = WorkOutcome::Finished;
+    try {
+      outcome = runOnWorker(m_dialogs, this, QStringLiteral("修改数据库密码"),
+                            [&before, &after](dbaccess::WorkControl& c) {
+                              dbaccess::DatabaseConnection rekeyed;
+                              for (const std::string& line : before.lines) rekeyed.params().Add(line);
+                              rekeyed.setWorkControl(&c);
+                              try {
+                                rekeyed.Open();
+                              } catch (...) {
+                                after.lines = rekeyed.params().Lines();
+                                throw;
+                              }
+                              after.lines = rekeyed.params().Lines();
+                              rekeyed.Close();
+                            });
+    } catch (...) {
+      adoptParams(after.lines);
+      throw;
+    }
+    adoptParams(after.lines);
+    if (outcome == WorkOutcome::Cancelled) {
+      setStatusText(kCancelledStatus);
+      return;
+    }
+    ReplaceSecret(DatabasePassword, typed.text);
+    ShowMessage(m_dialogs, this, QStringLiteral("数据库密码修改完成,请重新打开数据库."));
+  });
+}
+
+void TForm1::adoptParams(const std::vector<std::string>& lines) {
+  if (lines.empty()) return;  // the work never ran: the lines stay
+  m_connection.params().Clear();
+  for (const std::string& line : lines) m_connection.params().Add(line);
+}
+
+void TForm1::N11Click() {
+  m_dialogs.openUrl(QStringLiteral("http://") + QString::fromLatin1(kProductSite) + QStringLiteral("/?v=") +
+                    ProductName + Edit_SoftVer->text());
+}
 
 }  // namespace app
