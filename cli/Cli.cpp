@@ -73,7 +73,8 @@ Parsed parseArgs(const std::vector<std::string>& argv) {
 
 }  // namespace
 
-int runCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
+int runCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err,
+           bool errIsTerminal) {
   try {
     Parsed p = parseArgs(argv);
     auto cmd = Commands().find(p.command);
@@ -82,7 +83,7 @@ int runCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream
     conn.params().Add("DriverID=SQLite");
     conn.params().Add("Database=" + p.database);
     for (const std::string& l : p.lines) conn.params().Add(l);
-    CommandContext ctx{conn, p.args, out, err, p.database, p.password};
+    CommandContext ctx{conn, p.args, out, err, p.database, p.password, errIsTerminal};
     return cmd->second(ctx);
   } catch (const UsageError& u) {
     err << "marrowbase-cli: " << u.what << "\n" << kUsage;

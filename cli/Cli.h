@@ -23,6 +23,7 @@ struct CommandContext {
   std::ostream& err;
   std::string databasePath;
   std::string password;  // from --password / --password-env, for the sweep
+  bool errIsTerminal = false;  // long work shows its progress on err
 };
 
 // A command returns the exit status; a usage error throws UsageError.
@@ -36,6 +37,8 @@ struct UsageError {
 const std::map<std::string, Command>& Commands();
 
 // Runs the companion with argv-style arguments (argv[0] is the program).
-int runCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+// errIsTerminal: err is a terminal, where long work shows its progress.
+int runCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err,
+           bool errIsTerminal = false);
 
 }  // namespace cli

@@ -5,6 +5,7 @@
 #include "dbaccess/DatabaseConnection.h"
 #include "dbaccess/DatabaseSweep.h"
 #include "dbaccess/InfoReport.h"
+#include "cli/TerminalProgress.h"
 
 namespace cli {
 namespace {
@@ -30,7 +31,9 @@ int sweepCommand(CommandContext& c) {
   sweep.SetDriverLink(&link);
   sweep.SetDatabase(c.databasePath);
   sweep.SetPassword(c.password);
-  sweep.Sweep();
+  TerminalProgress progress(c.err, c.errIsTerminal, "compacting");
+  if (dbaccess::WorkControl* control = progress.control()) sweep.Sweep(*control);
+  else sweep.Sweep();
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "cli/Cli.h"
+#include "cli/TerminalProgress.h"
 #include "dbaccess/DatabaseConnection.h"
 
 namespace cli {
@@ -37,8 +38,18 @@ void printLines(std::ostream& out, const std::vector<std::string>& lines) {
 
 int openCommand(CommandContext& c) {
   if (!c.args.empty()) throw UsageError{"open takes no arguments"};
-  c.connection.Open();
+  // Only a re-keying open is long work.
+  TerminalProgress progress(c.err, c.errIsTerminal && c.connection.params().Present("NewPassword"),
+                            "re-keying");
+  c.connection.setWorkControl(progress.control());
+  try {
+    c.connection.Open();
+  } catch (...) {
+    c.connection.setWorkControl(nullptr);
+    throw;
+  }
   c.connection.Close();
+  c.connection.setWorkControl(nullptr);
   return 0;
 }
 
