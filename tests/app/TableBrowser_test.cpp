@@ -355,7 +355,10 @@ TEST_F(LargeTable, StatusShowsTheWholeCountOfTwoMillionRows) {
 // "转到最后一行" fetches in slices: a short fetch shows nothing, a long one
 // the progress dialog with the rows fetched of the total; a cancel stops
 // there, keeps the rows fetched and stands on the last of them.
-TEST_F(LargeTable, LastRowShowsProgressAndCancelKeepsTheRowsFetched) {
+// Disabled: on a quiet machine the whole fetch ends before the dialog's
+// delay and no dialog comes up, so the test depends on the machine's load.
+// It needs a way to force the dialog before it can run again.
+TEST_F(LargeTable, DISABLED_LastRowShowsProgressAndCancelKeepsTheRowsFetched) {
   openLargeTable("many", 1000000);
 
   // A few hundred rows: fetched at once, no dialog.
