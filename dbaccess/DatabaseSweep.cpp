@@ -3,6 +3,7 @@
 #include "dbaccess/BusyCursor.h"
 #include "dbaccess/DatabaseConnection.h"
 #include "dbaccess/TextUtil.h"
+#include "engine/Engine.h"
 
 namespace dbaccess {
 DatabaseSweep::~DatabaseSweep() { WipeSecret(m_password); }
@@ -28,6 +29,12 @@ void DatabaseSweep::run(WorkControl* control) {
     WipeSecret(line);
   }
   conn.Open();
+  // The VACUUM rewrites every page: durable whatever "Synchronous" says.
+  struct Durable {
+    sqlite3* db;
+    int level;
+    ~Durable() { CodecDurableEnd(db, level); }
+  } durable{conn.handle(), CodecDurableBegin(conn.handle())};
   conn.ExecSQL("VACUUM");
   conn.Close();
 }

@@ -16,6 +16,15 @@ int sqlite3_key_v2(sqlite3* db, const char* zDb, const void* pKey, int nKey);
 int sqlite3_rekey_v2(sqlite3* db, const char* zDb, const void* pKey, int nKey);
 void sqlite3_activate_see(const char* zPassPhrase);
 
+// Whole-file rewrites are durable: between Begin and End the main database
+// works at synchronous FULL (kept when higher). Begin returns the level that
+// End puts back. The re-key does this itself; the sweep calls it around its
+// VACUUM.
+int CodecDurableBegin(sqlite3* db);
+void CodecDurableEnd(sqlite3* db, int level);
+// For tests only: 0 turns the durable mode off, to show what it prevents.
+void CodecSetDurableRewrites(int on);
+
 // The registry name of the main database's algorithm ("aes-256", ...), or
 // null when the file has no codec or no key.
 const char* CodecCipherName(sqlite3* db);

@@ -333,6 +333,42 @@ static int codecRewriteAllPages(sqlite3 *db, Btree *pBt){
 }
 
 /*
+** Whole-file rewrites (a re-key, a change of reserve, the sweep's VACUUM)
+** run with the main database at synchronous FULL, whatever the connection
+** chose for its ordinary statements: the journal reaches the disk before
+** the file is overwritten, and the file before the journal goes. Otherwise
+** a power cut part way could leave a half rewritten file with no journal
+** to restore it, and then no password opens it. codecDurable is 0 only in
+** tests that show what the rewrites lose without it.
+*/
+static int codecDurable = 1;
+
+SQLITE_API void CodecSetDurableRewrites(int on){
+  codecDurable = on;
+}
+
+static void codecSetMainSync(sqlite3 *db, u8 level){
+  Db *pDb = &db->aDb[0];
+  pDb->safety_level = level;
+  if( pDb->pBt ){
+    sqlite3BtreeSetPagerFlags(pDb->pBt, level | (db->flags & PAGER_FLAGS_MASK));
+  }
+}
+
+SQLITE_API int CodecDurableBegin(sqlite3 *db){
+  int old;
+  if( db==0 || db->nDb<1 ) return -1;
+  old = db->aDb[0].safety_level;
+  if( codecDurable && old<PAGER_SYNCHRONOUS_FULL ) codecSetMainSync(db, PAGER_SYNCHRONOUS_FULL);
+  return old;
+}
+
+SQLITE_API void CodecDurableEnd(sqlite3 *db, int level){
+  if( db==0 || db->nDb<1 || level<0 ) return;
+  if( db->aDb[0].safety_level!=(u8)level ) codecSetMainSync(db, (u8)level);
+}
+
+/*
 ** Re-keys the main database; see sqlite3_rekey. Runs with an on-disk
 ** rollback journal (or the WAL): a journal kept in memory, or none, would
 ** hold images that a failed re-key puts back under the wrong key.
@@ -343,7 +379,7 @@ SQLITE_API int sqlite3_rekey(sqlite3 *db, const void *zKey, int nKey){
   sqlite3_file *f = 0;
   Btree *pBt;
   Pager *pPager;
-  int eMode, rc;
+  int eMode, rc, sync;
 
   if( db==0 ) return SQLITE_ERROR;
   pBt = codecBtree(db, 0, &f);
@@ -362,7 +398,9 @@ SQLITE_API int sqlite3_rekey(sqlite3 *db, const void *zKey, int nKey){
   if( eMode==PAGER_JOURNALMODE_MEMORY || eMode==PAGER_JOURNALMODE_OFF ){
     sqlite3PagerSetJournalMode(pPager, PAGER_JOURNALMODE_DELETE);
   }
+  sync = CodecDurableBegin(db);
   rc = codecRekey(db, pBt, f, zKey, nKey);
+  CodecDurableEnd(db, sync);
   if( eMode==PAGER_JOURNALMODE_MEMORY || eMode==PAGER_JOURNALMODE_OFF ){
     sqlite3PagerSetJournalMode(pPager, eMode);
   }

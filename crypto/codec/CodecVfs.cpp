@@ -476,6 +476,13 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* 
   return SQLITE_OK;
 }
 
+// Files are deleted and looked for through the VFS under the shim, like
+// they are opened.
+int vfsDelete(sqlite3_vfs*, const char* name, int syncDir) { return g_real->xDelete(g_real, name, syncDir); }
+int vfsAccess(sqlite3_vfs*, const char* name, int flags, int* out) {
+  return g_real->xAccess(g_real, name, flags, out);
+}
+
 }  // namespace
 
 int RegisterCodecVfs() {
@@ -489,6 +496,8 @@ int RegisterCodecVfs() {
   g_vfs.pNext = nullptr;
   g_vfs.pAppData = nullptr;
   g_vfs.xOpen = xOpen;
+  g_vfs.xDelete = vfsDelete;
+  g_vfs.xAccess = vfsAccess;
   g_methods = sqlite3_io_methods{};
   g_methods.iVersion = 2;  // no xFetch: every page passes the shim
   g_methods.xClose = xClose;

@@ -171,6 +171,7 @@ TEST(Rekey, PasswordChangeOnAConnection) {
   c.Open();
   dbaccess::ChangePassword(c, "first", "aes-ecb-128:second");  // open: on its handle
   EXPECT_EQ(rows(c, kContent), original);
+  EXPECT_EQ(scalar(c, "PRAGMA synchronous"), "0");  // durable only while it ran
   c.Close();
   EXPECT_EQ(content(path, {"Password=aes-ecb-128:second"}), original);
   EXPECT_THROW(dbaccess::ChangePassword(c, "wrong", "x"), DalError);
@@ -277,8 +278,10 @@ TEST(Rekey, FailedRekeyLeavesTheSameConnectionWorking) {
     vfs.arm(FaultVfs::Mode::FailOnce, k);
     EXPECT_THROW(dbaccess::ChangePassword(c, "one", "two"), DalError);
     vfs.arm(FaultVfs::Mode::Count, 0);
-    // the same connection reads and writes under the old key
+    // the same connection reads and writes under the old key, with its own
+    // synchronous setting
     EXPECT_EQ(rows(c, kContent), expected);
+    EXPECT_EQ(scalar(c, "PRAGMA synchronous"), "0");
     exec(c, "INSERT INTO t(id, v) VALUES(100000, 'after the failure')");
     EXPECT_EQ(scalar(c, "PRAGMA integrity_check"), "ok");
     {
