@@ -52,17 +52,11 @@ protected:
     std::filesystem::remove(path);
     DatabaseConnection c;
     setUp(c, path, keyLines(r.from));
-    exec(c, "CREATE TABLE t(id INTEGER PRIMARY KEY, v TEXT); CREATE INDEX iv ON t(v);"
-            "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s WHERE i<400)"
-            " INSERT INTO t(v) SELECT hex(randomblob(24)) FROM s; DELETE FROM t WHERE id % 3 = 0;");
-    original = rows(c, kContent);
+    original = fillTable(c, 400, 24, 3);
     c.Close();
     image = fileBytes(path);
   }
-  void restore() {
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << image;
-  }
+  void restore() { restoreFile(path, image); }
   // The rewrite through the program's own paths, at the connection's
   // default synchronous setting (off).
   void run(const Rewrite& r) {

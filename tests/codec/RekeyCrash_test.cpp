@@ -37,17 +37,11 @@ protected:
     std::filesystem::remove(path);
     DatabaseConnection c;
     setUp(c, path, {"Password=" + ch.from, "JournalMode=" + ch.journal});
-    exec(c, "CREATE TABLE t(id INTEGER PRIMARY KEY, v TEXT); CREATE INDEX iv ON t(v);"
-            "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s WHERE i<2500)"
-            " INSERT INTO t(v) SELECT hex(randomblob(40)) FROM s; DELETE FROM t WHERE id % 5 = 0;");
-    original = rows(c, kContent);
+    original = fillTable(c, 2500, 40, 5);
     c.Close();
     image = fileBytes(path);
   }
-  void restore() {
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << image;
-  }
+  void restore() { restoreFile(path, image); }
   // The re-key with a small cache, so changed pages reach the file before
   // the commit as well.
   void rekey(const Change& ch) {

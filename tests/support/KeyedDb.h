@@ -2,6 +2,7 @@
 // statements run on it, the file's bytes.
 #pragma once
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -53,6 +54,23 @@ inline std::vector<std::string> rows(dbaccess::DatabaseConnection& c, const std:
 inline std::string scalar(dbaccess::DatabaseConnection& c, const std::string& sql) {
   auto r = rows(c, sql);
   return r.empty() ? std::string() : r[0];
+}
+
+// Fills table t (id, v, index on v) of a new file with n rows of random
+// text of 2 * bytes characters, deletes every k-th row, and returns the rows
+// of "SELECT id, v FROM t ORDER BY id".
+inline std::vector<std::string> fillTable(dbaccess::DatabaseConnection& c, int n, int bytes, int k) {
+  exec(c, "CREATE TABLE t(id INTEGER PRIMARY KEY, v TEXT); CREATE INDEX iv ON t(v);"
+          "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s WHERE i<" + std::to_string(n) +
+          ") INSERT INTO t(v) SELECT hex(randomblob(" + std::to_string(bytes) + ")) FROM s;"
+          "DELETE FROM t WHERE id % " + std::to_string(k) + " = 0;");
+  return rows(c, "SELECT id, v FROM t ORDER BY id");
+}
+
+// Puts the file at path back to image, without journal or WAL.
+inline void restoreFile(const std::string& path, const std::string& image) {
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << image;
 }
 
 inline std::string fileBytes(const std::string& path) {

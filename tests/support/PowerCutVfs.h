@@ -24,6 +24,7 @@
 
 #include "crypto/codec/CodecVfs.h"
 #include "engine/Engine.h"
+#include "support/PassThroughVfs.h"
 
 namespace testsupport {
 
@@ -46,9 +47,7 @@ public:
       if (s_self->m_dead) return SQLITE_IOERR_ACCESS;
       return s_self->m_lower->xAccess(s_self->m_lower, n, fl, out);
     };
-    m_methods = sqlite3_io_methods{};
-    m_methods.iVersion = 2;
-    m_methods.xClose = [](sqlite3_file* f) { return low(f)->pMethods->xClose(low(f)); };
+    passThroughMethods<File>(m_methods);
     m_methods.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
       if (s_self->m_dead) return SQLITE_IOERR_READ;
       return low(f)->pMethods->xRead(low(f), b, n, o);
@@ -60,26 +59,6 @@ public:
       if (s_self->m_dead) return SQLITE_IOERR_FSTAT;
       return low(f)->pMethods->xFileSize(low(f), s);
     };
-    m_methods.xLock = [](sqlite3_file* f, int l) { return low(f)->pMethods->xLock(low(f), l); };
-    m_methods.xUnlock = [](sqlite3_file* f, int l) { return low(f)->pMethods->xUnlock(low(f), l); };
-    m_methods.xCheckReservedLock = [](sqlite3_file* f, int* r) {
-      return low(f)->pMethods->xCheckReservedLock(low(f), r);
-    };
-    m_methods.xFileControl = [](sqlite3_file* f, int op, void* a) {
-      return low(f)->pMethods->xFileControl(low(f), op, a);
-    };
-    m_methods.xSectorSize = [](sqlite3_file* f) { return low(f)->pMethods->xSectorSize(low(f)); };
-    m_methods.xDeviceCharacteristics = [](sqlite3_file* f) {
-      return low(f)->pMethods->xDeviceCharacteristics(low(f));
-    };
-    m_methods.xShmMap = [](sqlite3_file* f, int p, int s, int e, void volatile** pp) {
-      return low(f)->pMethods->xShmMap(low(f), p, s, e, pp);
-    };
-    m_methods.xShmLock = [](sqlite3_file* f, int o, int n, int fl) {
-      return low(f)->pMethods->xShmLock(low(f), o, n, fl);
-    };
-    m_methods.xShmBarrier = [](sqlite3_file* f) { low(f)->pMethods->xShmBarrier(low(f)); };
-    m_methods.xShmUnmap = [](sqlite3_file* f, int d) { return low(f)->pMethods->xShmUnmap(low(f), d); };
     if (!crypto::codec::SetUnderlyingVfs(&m_vfs)) std::abort();
   }
   // Every file opened under it must be closed first.
