@@ -7,8 +7,10 @@
 #include "dbaccess/DalError.h"
 #include "dbaccess/DatabaseSweep.h"
 #include "dbaccess/PasswordChange.h"
+#include "engine/Engine.h"
 #include "support/FaultVfs.h"
 #include "support/KeyedDb.h"
+#include "support/RawDb.h"
 #include "support/TempDir.h"
 
 using dbaccess::DalError;
@@ -296,4 +298,26 @@ TEST(Rekey, FailedRekeyLeavesTheSameConnectionWorking) {
     EXPECT_EQ(std::vector<std::string>(now.begin(), now.end() - 2), expected);
     EXPECT_EQ(now.back(), "100001\tfrom another connection");
   }
+}
+
+TEST(Rekey, InterruptedRekeyPutsTheSynchronousSettingBack) {
+  TempDir dir;
+  const std::string path = dir.file("i.db");
+  std::vector<std::string> expected;
+  {
+    DatabaseConnection c;
+    setUp(c, path, {"Password=one"});
+    expected = fillTable(c, 3000, 200, 7);  // far more pages than one progress step
+  }
+  RawDb db(path);
+  ASSERT_EQ(sqlite3_key(db.get(), "one", 3), SQLITE_OK);
+  db.exec("PRAGMA synchronous = OFF");
+  CodecSetRekeyProgress([](void* h, unsigned, unsigned) { sqlite3_interrupt(static_cast<sqlite3*>(h)); },
+                        db.get());
+  const int rc = sqlite3_rekey(db.get(), "two", 3);
+  CodecSetRekeyProgress(nullptr, nullptr);
+  EXPECT_EQ(rc, SQLITE_INTERRUPT);
+  EXPECT_EQ(db.scalar("PRAGMA synchronous"), "0");
+  EXPECT_EQ(db.scalar("PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(db.scalar("SELECT count(*) FROM t"), std::to_string(expected.size()));
 }
