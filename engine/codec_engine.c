@@ -21,13 +21,19 @@ static Btree *codecBtree(sqlite3 *db, int iDb, sqlite3_file **pFile){
   return pBt;
 }
 
+#define CODEC_ERROR_NOT_ENCRYPTED 1604
+
 /*
 ** Gives database iDb the key K of n bytes. A file that already has a
 ** context keeps it when K is the key in force and fails with the codec
 ** error 1603 otherwise. Without a key nothing happens. An in-memory
 ** database gets no codec. Runs under the attach lock.
+**
+** A failure either sets the file context's codec error, or sets the
+** engine's error on db; in the second case *pCode (when given) receives the
+** codec code of that error, 0 when it is not one.
 */
-static int CodecAttach(sqlite3 *db, int iDb, const void *zKey, int nKey){
+static int CodecAttach(sqlite3 *db, int iDb, const void *zKey, int nKey, int *pCode){
   int rc = SQLITE_OK;
   sqlite3_file *f = 0;
   Btree *pBt;
@@ -64,6 +70,7 @@ static int CodecAttach(sqlite3 *db, int iDb, const void *zKey, int nKey){
   if( mbc_stored_is_plain(f)
    && (sqlite3PcachePagecount(sqlite3BtreePager(pBt)->pPCache)>0 || pBt->pBt->nRef>1) ){
     sqlite3ErrorWithMsg(db, SQLITE_ERROR, "Cipher: DB is not encrypted");
+    if( pCode ) *pCode = CODEC_ERROR_NOT_ENCRYPTED;
     rc = SQLITE_ERROR;
     goto attach_done;
   }
@@ -89,7 +96,7 @@ SQLITE_API int sqlite3_key(sqlite3 *db, const void *pKey, int nKey){
     sqlite3ErrorWithMsg(db, SQLITE_ERROR, "Cipher: Password must be not empty");
     return SQLITE_ERROR;
   }
-  return CodecAttach(db, 0, pKey, nKey);
+  return CodecAttach(db, 0, pKey, nKey, 0);
 }
 
 SQLITE_API int sqlite3_key_v2(sqlite3 *db, const char *zDb, const void *pKey, int nKey){
@@ -109,11 +116,145 @@ SQLITE_API void sqlite3_activate_see(const char *zPassPhrase){
   (void)zPassPhrase;
 }
 
-/* The codec context of the main database of db, or 0. */
-static void *codecMainContext(sqlite3 *db){
+/* The codec context of database iDb of db, or 0. */
+static void *codecContextOf(sqlite3 *db, int iDb){
   sqlite3_file *f = 0;
-  if( codecBtree(db, 0, &f)==0 ) return 0;
+  if( codecBtree(db, iDb, &f)==0 ) return 0;
   return mbc_context(f);
+}
+
+static void *codecMainContext(sqlite3 *db){
+  return codecContextOf(db, 0);
+}
+
+/*
+** The key of database iDb's read slot: *ppKey and *pnKey get its bytes
+** (owned by the context) and length, or 0 and 0 when the file has no codec
+** or no key.
+*/
+static void CodecGetKey(sqlite3 *db, int iDb, const void **ppKey, int *pnKey){
+  void *ctx = codecContextOf(db, iDb);
+  *pnKey = 0;
+  *ppKey = ctx ? mbc_read_key(ctx, pnKey) : 0;
+}
+
+/*
+** Codec errors raised inside an ATTACH. The attached file's context, which
+** held the error, is freed when the failed ATTACH closes the file, so the
+** code is kept here for the connection, together with the message the
+** ATTACH failed with. It counts only while the connection's error is still
+** that message: any later call that succeeds or fails otherwise makes it
+** stale, and so does a connection that reuses the address of a closed one.
+** Slots are reused oldest first. Guarded by the attach lock.
+*/
+#define CODEC_ATTACH_FAULTS 8
+static struct CodecAttachFault {
+  sqlite3 *db;
+  int code;
+  char zText[256];
+} codecAttachFaults[CODEC_ATTACH_FAULTS];
+static int codecAttachFaultNext = 0;
+
+static void codecForgetAttachFault(sqlite3 *db){
+  int i;
+  mbc_lock();
+  for(i=0; i<CODEC_ATTACH_FAULTS; i++){
+    if( codecAttachFaults[i].db==db ) codecAttachFaults[i].db = 0;
+  }
+  mbc_unlock();
+}
+
+static void codecNoteAttachFault(sqlite3 *db, int code, const char *zText){
+  struct CodecAttachFault *p;
+  codecForgetAttachFault(db);
+  mbc_lock();
+  p = &codecAttachFaults[codecAttachFaultNext];
+  codecAttachFaultNext = (codecAttachFaultNext+1) % CODEC_ATTACH_FAULTS;
+  p->db = db;
+  p->code = code;
+  sqlite3_snprintf((int)sizeof(p->zText), p->zText, "%s", zText);
+  mbc_unlock();
+}
+
+/* The connection's current error text when it is a failed ATTACH's codec
+** error, with its code in *pCode; else 0. */
+static const char *codecAttachFaultOf(sqlite3 *db, int *pCode){
+  const char *zErr = sqlite3_errmsg(db);
+  const char *z = 0;
+  int i;
+  mbc_lock();
+  for(i=0; i<CODEC_ATTACH_FAULTS; i++){
+    if( codecAttachFaults[i].db==db && strcmp(codecAttachFaults[i].zText, zErr)==0 ){
+      if( pCode ) *pCode = codecAttachFaults[i].code;
+      z = zErr;
+      break;
+    }
+  }
+  mbc_unlock();
+  return z;
+}
+
+/*
+** Reads page 1 of database iDb through its pager when the file has a
+** codec, so that a key that does not read the file fails here, while the
+** context still holds the codec's error. Returns that failure's result
+** code, or SQLITE_OK for anything else: the engine's own reading of the
+** schema then reports it as it would. Nothing is written.
+*/
+static int codecReadFirstPage(sqlite3 *db, int iDb){
+  sqlite3_file *f = 0;
+  Btree *pBt = codecBtree(db, iDb, &f);
+  void *ctx;
+  int rc, code;
+  if( pBt==0 || (ctx = mbc_context(f))==0 ) return SQLITE_OK;
+  sqlite3BtreeEnter(pBt);
+  rc = sqlite3BtreeBeginTrans(pBt, 0, 0);
+  if( rc==SQLITE_OK ) rc = sqlite3BtreeCommit(pBt);
+  sqlite3BtreeLeave(pBt);
+  if( rc!=SQLITE_OK && mbc_error(ctx, &code)!=0 ) return rc;
+  return SQLITE_OK;
+}
+
+/*
+** The engine's ATTACH calls this (engine/sqlite-attach-hook.patch) once the
+** attached b-tree of database iDb is open, before its schema is read. pKey
+** is the KEY clause's value (nKey bytes; KEY '' gives an empty key and a
+** plain file), or 0 without a KEY clause: then the main database's key is
+** used when it has one or the main file has reserved bytes, so that nothing
+** the connection copies out of an encrypted file lands in a plain one. This
+** is also how VACUUM INTO writes a copy keyed with the main key (with its
+** own fresh salt); the plain VACUUM attaches a temporary database, which
+** never gets a codec.
+**
+** On failure the message goes to *pzErrDyn for the ATTACH to report, and a
+** codec error's code is kept for CodecLastError. No message ever holds the
+** key.
+*/
+static int mbCodecAttachHook(sqlite3 *db, int iDb, const void *pKey, int nKey, char **pzErrDyn){
+  const char *zText;
+  void *ctx;
+  int code = 0;
+  int rc;
+
+  codecForgetAttachFault(db);
+  if( pKey==0 ){
+    CodecGetKey(db, 0, &pKey, &nKey);
+    if( nKey==0 && (db->aDb[0].pBt==0 || sqlite3BtreeGetRequestedReserve(db->aDb[0].pBt)<=0) ){
+      return SQLITE_OK;
+    }
+  }
+  rc = CodecAttach(db, iDb, pKey, nKey, &code);
+  /* VACUUM's own ATTACH is left to the vacuum: it refuses an output file
+  ** with content itself. */
+  if( rc==SQLITE_OK && (db->mDbFlags & DBFLAG_Vacuum)==0 ) rc = codecReadFirstPage(db, iDb);
+  if( rc==SQLITE_OK ) return SQLITE_OK;
+
+  ctx = codecContextOf(db, iDb);
+  zText = ctx ? mbc_error(ctx, &code) : 0;
+  if( zText==0 ) zText = sqlite3_errmsg(db);
+  *pzErrDyn = sqlite3MPrintf(db, "%s", zText);
+  if( code ) codecNoteAttachFault(db, code, zText);
+  return rc;
 }
 
 SQLITE_API const char *CodecCipherName(sqlite3 *db){
@@ -121,9 +262,21 @@ SQLITE_API const char *CodecCipherName(sqlite3 *db){
   return ctx ? mbc_cipher_name(ctx) : 0;
 }
 
+/*
+** The connection's codec error: a failed ATTACH's when that is the
+** connection's current error, else the first that a database's context
+** holds, the main database's first, then the attached ones in order.
+*/
 SQLITE_API int CodecLastError(sqlite3 *db, const char **pzText, int *pnText, int *pCode){
-  void *ctx = codecMainContext(db);
-  const char *z = ctx ? mbc_error(ctx, pCode) : 0;
+  const char *z = 0;
+  int i;
+  if( db ){
+    z = codecAttachFaultOf(db, pCode);
+    for(i=0; z==0 && i<db->nDb; i++){
+      void *ctx = codecContextOf(db, i);
+      if( ctx ) z = mbc_error(ctx, pCode);
+    }
+  }
   if( pzText ) *pzText = z;
   if( pnText ) *pnText = z ? (int)strlen(z) : 0;
   return z!=0;

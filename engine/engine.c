@@ -7,4 +7,11 @@
 ** change the engine's behaviour for plain files.
 */
 #include "sqlite3.c"
+
+/* The codec needs the engine to call it at ATTACH: engine/sqlite-attach-hook.patch,
+** applied by scripts/fetch-sqlite.sh, adds that call and this marker. */
+#if !defined(MB_CODEC_ATTACH_HOOK) || MB_CODEC_ATTACH_HOOK!=1
+# error "sqlite3.c lacks the codec's attach hook (revision 1): generate the amalgamation with scripts/fetch-sqlite.sh and configure with the folder it prints"
+#endif
+
 #include "codec_engine.c"

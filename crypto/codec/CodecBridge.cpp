@@ -71,6 +71,12 @@ void* mbc_attach(sqlite3_file* f, int pageSize, const void* key, int n, int fres
 
 void mbc_set_page_size(void* ctx, int pageSize) { ctxOf(ctx)->SetPageSize(pageSize); }
 
+const void* mbc_read_key(void* ctx, int* pn) {
+  const auto& slot = ctxOf(ctx)->ReadKey;
+  *pn = slot.HasKey() ? slot.KeyLength : 0;
+  return slot.HasKey() ? slot.KeyMaterial.data() : nullptr;
+}
+
 int mbc_compare_read_key(void* ctx, const void* key, int n) {
   const auto& slot = ctxOf(ctx)->ReadKey;
   if (!slot.HasKey()) return -1;

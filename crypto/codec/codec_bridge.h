@@ -40,6 +40,9 @@ void *mbc_attach(struct sqlite3_file *f, int pageSize, const void *key, int n, i
 
 void mbc_set_page_size(void *ctx, int pageSize);
 
+/* The read key's material and its length in *pn; NULL and 0 without a key. */
+const void *mbc_read_key(void *ctx, int *pn);
+
 /* -1 when the read key is empty, 1 when it equals the n bytes at key, 0 otherwise. */
 int mbc_compare_read_key(void *ctx, const void *key, int n);
 
