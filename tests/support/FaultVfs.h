@@ -19,16 +19,9 @@ public:
 
   FaultVfs() {
     s_self = this;
-    sqlite3_initialize();
-    m_lower = sqlite3_vfs_find("unix");  // what the shim passes its I/O to
-    m_vfs = *m_lower;
-    m_vfs.zName = "fault";
-    m_vfs.szOsFile = static_cast<int>(sizeof(File)) + m_lower->szOsFile;
-    m_vfs.pNext = nullptr;
-    m_vfs.xOpen = xOpen;
     passThroughMethods<File>(m_methods);
     m_methods.xWrite = xWrite;
-    if (!crypto::codec::SetUnderlyingVfs(&m_vfs)) std::abort();
+    m_lower = putUnderShim<File>(m_vfs, "fault", xOpen);
   }
   ~FaultVfs() {
     crypto::codec::SetUnderlyingVfs(m_lower);

@@ -4,6 +4,9 @@
 // methods with these and then replaces the few it acts on.
 #pragma once
 
+#include <cstdlib>
+
+#include "crypto/codec/CodecVfs.h"
 #include "engine/Engine.h"
 
 namespace testsupport {
@@ -33,6 +36,25 @@ void passThroughMethods(sqlite3_io_methods& m) {
   m.xShmLock = [](sqlite3_file* f, int o, int n, int fl) { return low(f)->pMethods->xShmLock(low(f), o, n, fl); };
   m.xShmBarrier = [](sqlite3_file* f) { low(f)->pMethods->xShmBarrier(low(f)); };
   m.xShmUnmap = [](sqlite3_file* f, int d) { return low(f)->pMethods->xShmUnmap(low(f), d); };
+}
+
+// Makes vfs a copy of the platform's VFS named name, whose handles are a
+// File followed by the platform's file and which opens with xOpen, and puts
+// it under the codec's shim. Returns the platform's VFS, which the caller
+// puts back with SetUnderlyingVfs when done. The caller may change vfs's
+// other methods afterwards.
+template <class File>
+sqlite3_vfs* putUnderShim(sqlite3_vfs& vfs, const char* name,
+                          int (*xOpen)(sqlite3_vfs*, sqlite3_filename, sqlite3_file*, int, int*)) {
+  sqlite3_initialize();
+  sqlite3_vfs* platform = sqlite3_vfs_find("unix");  // what the shim passes its I/O to
+  vfs = *platform;
+  vfs.zName = name;
+  vfs.szOsFile = static_cast<int>(sizeof(File)) + platform->szOsFile;
+  vfs.pNext = nullptr;
+  vfs.xOpen = xOpen;
+  if (!crypto::codec::SetUnderlyingVfs(&vfs)) std::abort();
+  return platform;
 }
 
 }  // namespace testsupport

@@ -35,19 +35,13 @@ public:
 
   PowerCutVfs() {
     s_self = this;
-    sqlite3_initialize();
-    m_lower = sqlite3_vfs_find("unix");
-    m_vfs = *m_lower;
-    m_vfs.zName = "powercut";
-    m_vfs.szOsFile = static_cast<int>(sizeof(File)) + m_lower->szOsFile;
-    m_vfs.pNext = nullptr;
-    m_vfs.xOpen = xOpen;
+    passThroughMethods<File>(m_methods);
+    m_lower = putUnderShim<File>(m_vfs, "powercut", xOpen);
     m_vfs.xDelete = xDelete;
     m_vfs.xAccess = [](sqlite3_vfs*, const char* n, int fl, int* out) {
       if (s_self->m_dead) return SQLITE_IOERR_ACCESS;
       return s_self->m_lower->xAccess(s_self->m_lower, n, fl, out);
     };
-    passThroughMethods<File>(m_methods);
     m_methods.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
       if (s_self->m_dead) return SQLITE_IOERR_READ;
       return low(f)->pMethods->xRead(low(f), b, n, o);
@@ -59,7 +53,6 @@ public:
       if (s_self->m_dead) return SQLITE_IOERR_FSTAT;
       return low(f)->pMethods->xFileSize(low(f), s);
     };
-    if (!crypto::codec::SetUnderlyingVfs(&m_vfs)) std::abort();
   }
   // Every file opened under it must be closed first.
   ~PowerCutVfs() {

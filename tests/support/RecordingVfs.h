@@ -5,13 +5,11 @@
 #pragma once
 
 #include <algorithm>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "crypto/codec/CodecVfs.h"
 #include "engine/Engine.h"
 #include "support/PassThroughVfs.h"
 
@@ -26,16 +24,9 @@ public:
 
   explicit RecordingVfs(std::vector<std::string> needles) : m_needles(std::move(needles)) {
     s_self = this;
-    sqlite3_initialize();
-    m_lower = sqlite3_vfs_find("unix");
-    m_vfs = *m_lower;
-    m_vfs.zName = "recording";
-    m_vfs.szOsFile = static_cast<int>(sizeof(File)) + m_lower->szOsFile;
-    m_vfs.pNext = nullptr;
-    m_vfs.xOpen = xOpen;
     passThroughMethods<File>(m_methods);
     m_methods.xWrite = xWrite;
-    if (!crypto::codec::SetUnderlyingVfs(&m_vfs)) std::abort();
+    m_lower = putUnderShim<File>(m_vfs, "recording", xOpen);
   }
   ~RecordingVfs() {
     crypto::codec::SetUnderlyingVfs(m_lower);
