@@ -85,7 +85,10 @@ bool TForm1::ExportDBGrid(QTableView* DBGrid, const QString& SheetName) {
 }
 
 void TForm1::Execel1Click() {
-  runCommand(ErrorStyle::DefaultDisplay, [this] { ExportDBGrid(DBGrid1, QStringLiteral("导出数据")); });
+  runCommand(ErrorStyle::DefaultDisplay, [this] {
+    postGridRow();
+    ExportDBGrid(DBGrid1, QStringLiteral("导出数据"));
+  });
 }
 
 }  // namespace app

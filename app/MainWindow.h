@@ -24,6 +24,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include "app/DataGrid.h"
 #include "dbaccess/CommandParams.h"
 #include "dbaccess/DatabaseConnection.h"
 #include "dbaccess/DatabaseSweep.h"
@@ -137,7 +138,7 @@ public:
   // "信息管理": the grid
   QGroupBox* GroupBox4 = nullptr;
   QSplitter* GridSplitter = nullptr;  // the grid and, beside it, the value pane
-  QTableView* DBGrid1 = nullptr;
+  DataGrid* DBGrid1 = nullptr;  // the grid of the result set, where rows are edited
   ValuePane* ValuePane1 = nullptr;  // the current cell's whole value; hidden at start
   grid::ResultSetModel* DataSource1 = nullptr;  // presents the result set to DBGrid1
 
@@ -308,9 +309,11 @@ private:
   // at before: the field list, the search column box, Edit1 and the status
   // panel.
   void forgetShownTable();
-  // The row key column of the table browser: the first item of the field
-  // list with its double quotes removed.
-  std::string rowKeyColumn() const;
+  // Before a command that needs the result set browsing: the grid's cell
+  // editor writes its typed text into the field, and a changed row is
+  // posted (an untouched edit or new row is dropped). Raises what the post
+  // raises; the row then stays as it was, with the user's values.
+  void postGridRow();
 
   // The user's own synonyms, tables and views, with full names, into list.
   void listTables(std::vector<std::string>& list);

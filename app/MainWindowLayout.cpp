@@ -129,7 +129,7 @@ void TForm1::buildLayout() {
 
   GroupBox4 = groupBox("GroupBox4", QString(), TabSheet1);
   GridSplitter = named(new QSplitter(Qt::Horizontal, GroupBox4), "GridSplitter");
-  DBGrid1 = named(new QTableView(GridSplitter), "DBGrid1");
+  DBGrid1 = named(new DataGrid(m_dialogs, GridSplitter), "DBGrid1");
   DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
   ValuePane1 = named(new ValuePane(GridSplitter), "ValuePane1");
   ValuePane1->hide();

@@ -46,6 +46,7 @@ void RequireSearchColumn(dbaccess::DatabaseConnection& connection, const QString
 void TForm1::Button4Click() {
   if (CurrentTable.isEmpty()) return;
   runCommand(ErrorStyle::DefaultDisplay, [this] {
+    postGridRow();
     dbaccess::BusyCursor busy;
     // A picked field name loses its quoting; a typed one is taken as typed.
     const std::string column = ComboBox_SearchType->currentText().remove(u'"').toStdString();

@@ -1,14 +1,12 @@
 // DBGrid1 and the result set: the grid shows DataSource1, the table model
 // of the result set; its column widths, alignment and row indicator; the
-// wiring that keeps the grid's current row and the result set's current row
-// together; and the opening of a statement as the result set, shared by the
-// table click, the record search and the SQL editor.
+// posting of the grid's row before a command that needs browsing; and the
+// opening of a statement as the result set, shared by the table click, the
+// record search and the SQL editor. DataGrid keeps the grid's current row
+// and the result set's current row together and does the editing.
 //
-// What must hold: the result set's current row is the grid's current row
-// (a click or a key in the grid moves the result set, a move of the result
-// set moves the grid), and no error of the result set escapes into Qt: a
-// failed move or a failed fetch while the grid scrolls goes to the default
-// error display.
+// What must hold: no error of the result set escapes into Qt: a failed
+// fetch while the grid scrolls goes to the default error display.
 #include <algorithm>
 
 #include <QFontMetrics>
@@ -36,7 +34,6 @@ void TForm1::setUpGrid() {
 
   DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
   DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-  DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   DBGrid1->setWordWrap(false);
   DBGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   DBGrid1->horizontalHeader()->setHighlightSections(false);
@@ -52,19 +49,8 @@ void TForm1::setUpGrid() {
   rows->setMinimumSectionSize(metrics.height() + 2);
   rows->setDefaultSectionSize(metrics.height() + 4);
 
-  // The result set's current row moved (First, Next, Last, Open, Refresh):
-  // the grid follows, keeping its column.
-  connect(DataSource1, &grid::ResultSetModel::currentRowChanged, this, [this](int row) {
-    QItemSelectionModel* selection = DBGrid1->selectionModel();
-    if (!selection || DBGrid1->model() != DataSource1) return;
-    if (row < 0) {
-      selection->clearCurrentIndex();
-      return;
-    }
-    const QModelIndex current = DBGrid1->currentIndex();
-    const int column = current.isValid() ? current.column() : 0;
-    DBGrid1->setCurrentIndex(DataSource1->index(row, column));
-  });
+  // Ctrl+End in the grid is "转到最后一行".
+  DBGrid1->setLastRowCommand([this] { N3Click(); });
   // Fetching more rows failed while the grid scrolled. The box waits until
   // the view has finished what it was doing.
   connect(DataSource1, &grid::ResultSetModel::errorRaised, this, [this](std::exception_ptr error) {
@@ -82,13 +68,6 @@ void TForm1::bindGrid() {
   // grid's own headers, which lay out their sections anew first.
   connect(DataSource1, &QAbstractItemModel::modelReset, this, &TForm1::setColumnWidths,
           Qt::UniqueConnection);
-  // A click or a key in the grid makes its row the result set's current
-  // row, before the click handler reads the row's fields.
-  connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex& current) {
-            if (!current.isValid() || current.row() == DataSource1->currentRow()) return;
-            runCommand(ErrorStyle::DefaultDisplay, [&] { DataSource1->setCurrentRow(current.row()); });
-          });
   setColumnWidths();
 }
 
@@ -102,6 +81,11 @@ void TForm1::setColumnWidths() {
                                         std::clamp(chars, 0, kMaxInitialColumnChars), zeroWidth,
                                         titles.horizontalAdvance(title)));
   }
+}
+
+void TForm1::postGridRow() {
+  DBGrid1->commitEditor();
+  m_resultSet.CheckBrowseMode();
 }
 
 void TForm1::openResult() {

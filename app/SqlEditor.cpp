@@ -40,7 +40,8 @@ void TForm1::Button9Click() { setSqlText(Edit1->text()); }
 
 void TForm1::Edit1DblClick() { setSqlText(Edit1->text()); }
 
-// A text that opens shows its rows and "共" with the count. Otherwise it is
+// A row being edited in the grid is posted first; when that fails, its
+// error is shown and nothing runs. A text that opens shows its rows and "共" with the count. Otherwise it is
 // treated as a command:
 // - the open failed with NoResultSetCode: every statement has run;
 // - the open failed after running some of the text (a later statement did
@@ -61,6 +62,7 @@ void TForm1::Button8Click() {
     ShowMessage(m_dialogs, this, QStringLiteral("SQL语句为空！"));
     return;
   }
+  if (!runCommand(ErrorStyle::DefaultDisplay, [this] { postGridRow(); })) return;
   dbaccess::BusyCursor busy;
   const std::string sql = text.toStdString();
   std::exception_ptr failure;

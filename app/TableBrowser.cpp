@@ -1,18 +1,19 @@
 // The table browser: the table list and its refresh, a click on a table,
-// a click in the grid, the grid's popup (moves, delete the clicked row) and
+// a click in the grid, the grid's popup (moves, delete the current row) and
 // "删除当前所有记录".
 //
 // The table click runs under one guard that passes over every error; the
-// other commands let their errors reach the default error display.
+// other commands let their errors reach the default error display. Each
+// command that needs the result set browsing first posts the row being
+// edited in the grid; when that post fails, its error goes to the default
+// error display and the command does nothing more.
 //
-// The first column of the field list is the row key of the grid's popup: a
-// click on a cell remembers the row's value of that column (CurrentRowKey),
-// and "删除选中信息" deletes the rows of the current table that hold it.
-// Table names go into SQL as the table list shows them (the listing writes
-// them as identifiers, quoted where needed), the key column through
-// QuoteIdentifier, the key as a bound value.
-#include <charconv>
-#include <stdexcept>
+// "删除选中信息" deletes exactly the grid's current row of the table the grid
+// shows, by the same generated DELETE as the grid's Ctrl+Delete: the row is
+// identified by its key columns, else its row identifier, else all its
+// searchable columns, and a DELETE that would change other than one row is
+// rolled back and reported. Table names go into SQL as the table list shows
+// them (the listing writes them as identifiers, quoted where needed).
 #include <string>
 #include <vector>
 
@@ -26,21 +27,9 @@
 #include "app/MainWindow.h"
 #include "dbaccess/BusyCursor.h"
 #include "dbaccess/InfoReport.h"
-#include "dbaccess/NameEncoding.h"
 
 namespace app {
 namespace {
-
-// The text of a 32-bit signed integer in decimal, else an error that says
-// so: "'1.5' is not a valid integer value".
-std::int32_t TextToInt32(const std::string& text) {
-  std::int32_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || stop != end)
-    throw std::invalid_argument("'" + text + "' is not a valid integer value");
-  return value;
-}
 
 // The table's name in the ready statement of Edit1: in square brackets, or
 // as listed when the listing has already quoted it ("客户信息", "order
@@ -73,7 +62,11 @@ void TForm1::Button_RefreshTableNamesClick() { RefreshTableList(); }
 
 void TForm1::N19Click() { RefreshTableList(); }
 
+// A row being edited in the grid is posted before another table is shown;
+// a failed post is a grid edit's error: it goes to the default error
+// display, and the grid keeps the row and its table.
 void TForm1::ListBox_TableNamesClick() {
+  if (!runCommand(ErrorStyle::DefaultDisplay, [this] { postGridRow(); })) return;
   runCommand(ErrorStyle::Silent, [this] {
     dbaccess::BusyCursor busy;
     std::vector<std::string> fields;
@@ -104,24 +97,22 @@ void TForm1::ListBox_TableNamesClick() {
   });
 }
 
-std::string TForm1::rowKeyColumn() const {
-  if (ListBox_FieldNames->count() == 0) throw std::out_of_range("List index out of bounds (0)");
-  return ListBox_FieldNames->item(0)->text().remove(u'"').toStdString();
-}
+// The grid has already made the clicked row the result set's current row,
+// which is the row the popup's delete takes; nothing is read or converted.
+void TForm1::DBGrid1CellClick() {}
 
-// The grid has already made the clicked row the result set's current row.
-void TForm1::DBGrid1CellClick() {
+void TForm1::N1Click() {
   runCommand(ErrorStyle::DefaultDisplay, [this] {
-    CurrentRowKey = TextToInt32(m_resultSet.FieldByName(rowKeyColumn()).AsString());
+    postGridRow();
+    m_resultSet.First();
   });
 }
 
-void TForm1::N1Click() {
-  runCommand(ErrorStyle::DefaultDisplay, [this] { m_resultSet.First(); });
-}
-
 void TForm1::N2Click() {
-  runCommand(ErrorStyle::DefaultDisplay, [this] { m_resultSet.Next(); });
+  runCommand(ErrorStyle::DefaultDisplay, [this] {
+    postGridRow();
+    m_resultSet.Next();
+  });
 }
 
 // The rows up to the last are fetched in slices between event-loop turns,
@@ -130,6 +121,7 @@ void TForm1::N2Click() {
 // is: the rows fetched stay, and the grid goes to the last of them.
 void TForm1::N3Click() {
   runCommand(ErrorStyle::DefaultDisplay, [this] {
+    postGridRow();
     if (!m_resultSet.Active() || m_resultSet.AllFetched()) {
       m_resultSet.Last();  // raises the closed-dataset error when closed
       return;
@@ -148,13 +140,18 @@ void TForm1::N3Click() {
   });
 }
 
-// Every row whose key column holds CurrentRowKey goes; no confirmation.
+// No confirmation. A new row that nothing was typed into is no row of the
+// table: it is only dropped. A failed delete leaves the grid unrefreshed.
 void TForm1::N4Click() {
   runCommand(ErrorStyle::DefaultDisplay, [this] {
+    DBGrid1->commitEditor();
+    if (m_resultSet.State() == grid::DataSetState::dsInsert && !m_resultSet.Modified()) {
+      m_resultSet.Cancel();
+      return;
+    }
+    m_resultSet.CheckBrowseMode();
     dbaccess::BusyCursor busy;
-    m_connection.ExecSQL("DELETE FROM " + CurrentTable.toStdString() + " WHERE " +
-                             dbaccess::QuoteIdentifier(rowKeyColumn()) + " = :RowKey",
-                         {dbaccess::ParamValue{std::int64_t{CurrentRowKey}}});
+    m_resultSet.Delete();
     m_resultSet.Refresh();
     showRecordCount();
   });
@@ -166,6 +163,7 @@ void TForm1::N18Click() {
                            MsgIcon::Question, MsgButtons::OkCancel) != MsgResult::Ok)
     return;
   runCommand(ErrorStyle::DefaultDisplay, [this] {
+    postGridRow();
     dbaccess::BusyCursor busy;
     m_connection.ExecSQL("DELETE FROM " + CurrentTable.toStdString());
     m_resultSet.Refresh();

@@ -104,6 +104,7 @@ void TForm1::N7Click() {
 
 void TForm1::N17Click() {
   runCommand(ErrorStyle::DefaultDisplay, [this] {
+    postGridRow();
     m_connection.Close();
     m_resultSet.Close();
     m_sweep.SetDatabase(DatabasePath.toStdString());
@@ -149,6 +150,7 @@ void TForm1::N13Click() {
                              typed.text, u'*'))
     return;
   runCommand(ErrorStyle::DefaultDisplay, [this, &typed] {
+    postGridRow();
     m_connection.params().Clear();
     m_connection.Close();
     m_connection.params().Add("DriverID=SQLite");

@@ -145,6 +145,10 @@ public:
   void Post();
   // Drops the changes; an inserted row disappears.
   void Cancel();
+  // Before an operation that needs browsing: posts a modified row, drops an
+  // unmodified edit or new row; nothing while browsing or closed. A failed
+  // post raises and leaves the row as it was.
+  void CheckBrowseMode();
   // Deletes the current row from the table (one generated DELETE) and from
   // the result; in the inserting state it cancels the new row.
   void Delete();

@@ -43,6 +43,10 @@ int ResultSet::leaveEditing() {
   return dropped;
 }
 
+void ResultSet::CheckBrowseMode() {
+  if (m_active) leaveEditing();
+}
+
 void ResultSet::Edit() {
   requireActive();
   if (m_state != DataSetState::dsBrowse) return;

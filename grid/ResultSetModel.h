@@ -67,6 +67,10 @@ public:
   int fieldIndex(int column) const noexcept;
   // The result set's current row as a model row (0-based), or -1.
   int currentRow() const noexcept { return m_current; }
+  // Between the begin and end of a change of rows or columns: a view's
+  // current index moving meanwhile is the view following the change, not
+  // a move of the user's.
+  bool announcing() const noexcept { return m_announcing; }
   // Makes model row `row` the result set's current row (a click or a key
   // in the view). Raises what the result set raises; nothing once the
   // result set is gone.

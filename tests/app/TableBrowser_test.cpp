@@ -172,9 +172,8 @@ protected:
   const QString kClosed = "Query1: Cannot perform this operation on a closed dataset.";
 };
 
-TEST_F(GridRows, CellClickRemembersTheKeyAndMovesDoNot) {
+TEST_F(GridRows, CellClickAndRowCommandsMoveTheCurrentRow) {
   clickCell(2, 1);
-  EXPECT_EQ(form->CurrentRowKey, 3);
   EXPECT_EQ(form->resultSet().RecNo(), 3);
   EXPECT_EQ(indicatorAt(2), grid::ResultSetModel::kCurrentRowIndicator);
   EXPECT_EQ(indicatorAt(0), "");
@@ -193,36 +192,26 @@ TEST_F(GridRows, CellClickRemembersTheKeyAndMovesDoNot) {
   }
   EXPECT_TRUE(form->resultSet().Eof());  // "next" on the last row stays there
 
-  // The keyboard moves the result set too, and leaves the key alone.
   QTest::keyClick(form->DBGrid1, Qt::Key_Up);
   EXPECT_EQ(form->resultSet().RecNo(), 4);
-  EXPECT_EQ(form->CurrentRowKey, 3);
   EXPECT_TRUE(messages().empty());
 }
 
-TEST_F(GridRows, CellClickErrorsGoToTheDefaultDisplayAndKeepTheKey) {
-  struct Case {
-    const char* what;
-    std::function<void()> before;
-    int row;
-    QString message;
-  } cases[] = {
-      {"text in the first column", [&] { clickTable("codes"); }, 0, "'abc' is not a valid integer value."},
-      {"beyond 32 bits", [&] { clickTable("codes"); }, 1, "'3000000000' is not a valid integer value."},
-      {"no field of that name", [&] { execSql("SELECT 7 AS other"); }, 0, "Query1: Field 'id' not found."},
-      {"empty field list", [&] { form->N19->trigger(); }, 0, "List index out of bounds (0)"},
+// A cell click reads and converts nothing: a first column of text, of
+// numbers beyond 32 bits, a result without the listed first column and an
+// empty field list raise no error.
+TEST_F(GridRows, CellClickRaisesNoError) {
+  const std::function<void()> before[] = {
+      [&] { clickTable("codes"); },
+      [&] { execSql("SELECT 7 AS other"); },
+      [&] { form->N19->trigger(); },
   };
-  for (const Case& c : cases) {
+  for (const auto& b : before) {
     clickTable("items");
-    c.before();
-    form->CurrentRowKey = 42;
-    dialogs.calls.clear();
-    clickCell(c.row, 0);
-    ASSERT_EQ(messages().size(), 1u) << c.what;
-    EXPECT_EQ(messages()[0].text, c.message) << c.what;
-    EXPECT_EQ(messages()[0].icon, app::MsgIcon::Error) << c.what;
-    EXPECT_EQ(form->CurrentRowKey, 42) << c.what;
+    b();
+    for (int row = 0; row < form->DBGrid1->model()->rowCount(); ++row) clickCell(row, 0);
   }
+  EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(GridRows, MovesOnAClosedResultSetShowTheError) {
@@ -236,25 +225,66 @@ TEST_F(GridRows, MovesOnAClosedResultSetShowTheError) {
   }
 }
 
-TEST_F(GridRows, DeleteClickedRowDeletesByTheBoundKeyAndRefreshes) {
+// "删除选中信息" deletes exactly the grid's current row, identified by its
+// key (else every column), refreshes and shows the new count; no
+// confirmation.
+TEST_F(GridRows, DeleteSelectedRowDeletesExactlyTheCurrentRow) {
   clickCell(2, 0);
   form->N4->trigger();
   EXPECT_EQ(gridColumn0(), (QStringList{"1", "2", "4", "5"}));
   EXPECT_EQ(scalar("SELECT group_concat(id) FROM items"), "1,2,4,5");
   EXPECT_EQ(form->statusText(), "共4");
+  EXPECT_EQ(form->resultSet().LastStatements()[0].text, "DELETE FROM items\r\nWHERE id = :OLD_id");
 
-  // The key column is written as an identifier: spliced as it is listed,
-  // this name would make the condition true for every row.
+  // A row clicked in another table before is not what goes.
+  clickCell(0, 0);
   clickTable("odd");
   clickCell(1, 1);
-  ASSERT_EQ(form->CurrentRowKey, 2);
   form->N4->trigger();
   EXPECT_EQ(gridColumn0(), (QStringList{"1", "3"}));
-  EXPECT_EQ(scalar("SELECT count(*) FROM odd"), "2");
-  EXPECT_TRUE(messages().empty());  // no confirmation, no error
+  EXPECT_EQ(scalar("SELECT group_concat(id) FROM items"), "1,2,4,5");
+
+  // A right-click moves the current row: the row it highlighted goes.
+  clickTable("items");
+  clickCell(0, 0);
+  QTableView* grid = form->DBGrid1;
+  QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, grid->visualRect(grid->model()->index(3, 1)).center());
+  ASSERT_EQ(form->resultSet().RecNo(), 4);
+  form->N4->trigger();
+  EXPECT_EQ(scalar("SELECT group_concat(id) FROM items"), "1,2,4");
+  EXPECT_EQ(form->statusText(), "共3");
+  EXPECT_TRUE(messages().empty());
 }
 
-TEST_F(GridRows, DeleteClickedRowErrors) {
+TEST_F(GridRows, DeleteSelectedRowOfATableWithRepeatedValues) {
+  for (const char* sql : {"CREATE TABLE rep(k INT, v TEXT)", "INSERT INTO rep VALUES(1, 'a'), (1, 'b'), (1, 'c')",
+                          "CREATE TABLE twin(k INT, v TEXT)", "INSERT INTO twin VALUES(1, 'a'), (1, 'a')"})
+    form->connection().runOnce(sql);
+  form->N19->trigger();
+
+  // The first column repeats: the row is told apart by all its columns.
+  clickTable("rep");
+  clickCell(1, 0);
+  form->N4->trigger();
+  EXPECT_EQ(scalar("SELECT group_concat(v) FROM rep"), "a,c");
+  EXPECT_EQ(form->statusText(), "共2");
+  EXPECT_TRUE(messages().empty());
+
+  // Two identical rows: the DELETE would take both; it is undone and
+  // reported, and the grid is not refreshed.
+  clickTable("twin");
+  clickCell(1, 0);
+  form->N4->trigger();
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0].text,
+            "[DAL][DApt]-400. Delete command deleted [2] instead of [1] record. Possible reasons: update table "
+            "does not have PK or row identifier, record has been changed/deleted by another user.");
+  EXPECT_EQ(scalar("SELECT count(*) FROM twin"), "2");
+  EXPECT_EQ(form->DBGrid1->model()->rowCount(), 2);
+  EXPECT_EQ(form->statusText(), "共2");
+}
+
+TEST_F(GridRows, DeleteSelectedRowErrors) {
   // The delete fails: the result set is not refreshed.
   clickCell(1, 0);
   form->connection().runOnce("DROP TABLE items");
@@ -263,26 +293,25 @@ TEST_F(GridRows, DeleteClickedRowErrors) {
   EXPECT_TRUE(messages()[0].text.contains("no such table: items")) << messages()[0].text.toStdString();
   EXPECT_EQ(gridColumn0(), (QStringList{"1", "2", "3", "4", "5"}));
 
-  // The delete runs, the refresh of a closed result set fails.
+  // A closed result set has no current row: nothing is deleted.
   clickTable("odd");
   clickCell(0, 0);
   form->resultSet().Close();
   dialogs.calls.clear();
   form->N4->trigger();
-  EXPECT_EQ(scalar("SELECT count(*) FROM odd"), "2");
+  EXPECT_EQ(scalar("SELECT count(*) FROM odd"), "3");
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_EQ(messages()[0].text, kClosed);
 
-  // Opening the file again empties the field list: there is no key column,
-  // and nothing is deleted.
+  // Neither after opening the file again.
   clickTable("odd");
   clickCell(0, 0);
   openFile(dir.file("rows.db"));
   dialogs.calls.clear();
   form->N4->trigger();
-  EXPECT_EQ(scalar("SELECT count(*) FROM odd"), "2");
+  EXPECT_EQ(scalar("SELECT count(*) FROM odd"), "3");
   ASSERT_EQ(messages().size(), 1u);
-  EXPECT_EQ(messages()[0].text, "List index out of bounds (0)");
+  EXPECT_EQ(messages()[0].text, kClosed);
 }
 
 TEST_F(GridRows, DeleteAllAsksFirst) {
