@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <mutex>
 
 #include <sqlite3.h>
@@ -16,7 +17,12 @@ using crypto::codec::CodecContext;
 
 namespace {
 
-// CodecLock: the process-wide lock under which keys are attached.
+// CodecLock: the process-wide lock under which keys are attached
+// (CodecAttach, and the attach step of a re-key of a plain file) and the
+// engine unit keeps its record of failed ATTACHes. Connections that share a
+// file through the shared cache share its context; the lock makes a second
+// key call see the first one's context and compare keys rather than install
+// a context of its own. Page I/O never takes it: see CodecContext.h.
 std::mutex CodecLock;
 
 CodecContext* ctxOf(void* p) { return static_cast<CodecContext*>(p); }
@@ -50,7 +56,7 @@ int mbc_stored_is_plain(sqlite3_file* f) {
 void* mbc_attach(sqlite3_file* f, int pageSize, const void* key, int n, int freshSalt,
                  char* zErr, int nErr) {
   try {
-    auto* ctx = new CodecContext(pageSize);
+    auto ctx = std::make_unique<CodecContext>(pageSize);
     int rc = freshSalt ? SQLITE_ERROR : crypto::codec::ReadStored(f, ctx->Salt, 16, 0);
     if (rc != SQLITE_OK) sqlite3_randomness(16, ctx->Salt);
     // The file still begins with the plain magic: either it is plain, or it
@@ -59,8 +65,9 @@ void* mbc_attach(sqlite3_file* f, int pageSize, const void* key, int n, int fres
     ctx->SaltUnsettled = rc == SQLITE_OK && std::memcmp(ctx->Salt, "SQLite format 3", 16) == 0;
     crypto::codec::SetSlotKey(ctx->ReadKey, key, n);
     crypto::codec::SetSlotKey(ctx->WriteKey, key, n);
-    crypto::codec::SetContext(f, ctx);
-    return ctx;
+    CodecContext* installed = ctx.get();
+    crypto::codec::SetContext(f, std::move(ctx));
+    return installed;
   } catch (const std::exception& e) {
     putError(zErr, nErr, e.what());
   } catch (...) {

@@ -85,6 +85,14 @@ void CodecContext::MarkWritten(std::uint32_t pgno, bool underWriteKey) {
   WrittenUnderWriteKey[pgno] = underWriteKey;
 }
 
+void CodecContext::RememberMoved(std::uint32_t pgno, const std::uint8_t* plain, const std::uint8_t* stored,
+                                 int n) {
+  LastMoved.plain.assign(plain, plain + n);
+  LastMoved.stored.assign(stored, stored + n);
+  LastMoved.pgno = pgno;
+  LastMoved.valid = true;
+}
+
 // Transforms the encrypted area of a page. rawPage is the page as read from
 // the file (decryption only), for telling a plain file from a wrong key.
 bool CodecContext::TransformArea(KeySlot& slot, Direction dir, std::uint32_t pgno,

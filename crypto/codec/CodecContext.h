@@ -3,6 +3,15 @@
 // the shim's handle of the main database file, so connections that share a
 // page cache share it, and it ends when that file is closed.
 //
+// Threads: the engine is built multi-threaded (THREADSAFE=2), so a
+// connection is used by one thread at a time, and pages of a file that
+// connections share through the shared cache pass the shim under the shared
+// b-tree's mutex. A context is therefore used by one thread at a time
+// without a lock of its own. Its keys change only in the key and re-key
+// calls; a re-key (which changes WriteKey, then ReadKey) assumes that no
+// other connection uses the same shared file meanwhile (the window closes
+// its connection before it re-keys the file on another one).
+//
 // Invariant: outside a re-key, ReadKey and WriteKey hold the same key. While
 // a re-key runs, WriteKey holds the new key; pages written under it before
 // the commit are remembered, so that a page read back from the file within
@@ -105,6 +114,10 @@ public:
   // Notes that page pgno now holds an image written under WriteKey (or, when
   // underWriteKey is false, one that the old key reads).
   void MarkWritten(std::uint32_t pgno, bool underWriteKey);
+
+  // Remembers page pgno read back from a journal or the WAL: its plain
+  // image as handed to the engine and its stored image (n bytes each).
+  void RememberMoved(std::uint32_t pgno, const std::uint8_t* plain, const std::uint8_t* stored, int n);
 
 private:
   void PrepareSlots();
