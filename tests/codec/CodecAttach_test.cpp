@@ -3,6 +3,7 @@
 // a plain file; keys are checked at ATTACH and never show up anywhere.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -197,4 +198,27 @@ TEST(CodecAttach, AttachedFilesAndVacuumIntoStayEncrypted) {
     EXPECT_TRUE(sawJournal);
     EXPECT_EQ(sawWal, m.journal == "WAL");
   }
+}
+
+TEST(CodecAttach, DamagedPageOfAnAttachedFileIsReportedAsTheCodecsError) {
+  TempDir dir;
+  const std::string other = dir.file("other.db"), mainDb = dir.file("main.db");
+  {
+    DatabaseConnection c;
+    setUp(c, other, {"Password=aes-256:other-key"});
+    exec(c, "CREATE TABLE t(id INTEGER PRIMARY KEY, v TEXT);"
+            "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s WHERE i<400)"
+            " INSERT INTO t(v) SELECT hex(randomblob(30)) FROM s;");
+  }
+  std::string bytes = fileBytes(other);
+  ASSERT_GT(bytes.size(), 3u * 4096);
+  bytes[bytes.size() - 2000] ^= 0x01;  // inside the last page
+  std::ofstream(other, std::ios::binary | std::ios::trunc) << bytes;
+
+  DatabaseConnection c;
+  setUp(c, mainDb, {"Password=aes-ctr-128:main-key"});
+  exec(c, "CREATE TABLE m(a); ATTACH '" + other + "' AS o KEY 'aes-256:other-key';");
+  DalError e = errorOf([&] { rows(c, "SELECT v FROM o.t"); });
+  EXPECT_EQ(e.message(), "[DAL][Phys][SQLite] ERROR: Cipher: Invalid password is specified or DB is corrupted");
+  EXPECT_EQ(e.code(), 1603);
 }
