@@ -149,6 +149,13 @@ TEST(CodecAttach, AttachedFilesAndVacuumIntoStayEncrypted) {
     EXPECT_EQ(head(plainCopy), kMagic);
     EXPECT_TRUE(contentOf(plainCopy, {}) == expected);
 
+    // An in-memory database takes no codec, with or without KEY.
+    for (const std::string& key : {std::string(), " KEY '" + m.otherKey + "'"}) {
+      exec(c, "ATTACH ':memory:' AS mem" + key + "; CREATE TABLE mem.t AS SELECT * FROM main.t;");
+      EXPECT_EQ(scalar(c, "SELECT count(*) FROM mem.t"), "300") << key;
+      exec(c, "DETACH mem");
+    }
+
     // VACUUM INTO: a copy under the main key with a salt of its own; a
     // plain VACUUM keeps key and salt.
     const std::string copy = dir.file("copy.db");
