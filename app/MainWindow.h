@@ -111,6 +111,8 @@ public:
   QString CurrentTable;
   QString ProductName;
   QString ProductTitle;
+  // Kept as window state; nothing sets or reads it: a cell click converts
+  // nothing, and "删除选中信息" takes the grid's current row itself.
   std::int32_t CurrentRowKey = 0;
 
   // --- page control and pages ---
