@@ -449,10 +449,15 @@ void DataGrid::toColumn(int column) {
 bool DataGrid::moveTo(int row, int column) {
   const BusyScope busy(m_busy);
   if (!run([this] { commitEditor(); })) return false;
-  if (row != m_model->currentRow() && !run([&] { m_model->setCurrentRow(row); })) return false;
+  if (row != m_model->currentRow() && !run([&] { makeCurrent(row); })) return false;
   const int at = m_model->currentRow();
   if (at >= 0) setCurrentIndex(m_model->index(at, std::clamp(column, 0, std::max(0, m_model->columnCount() - 1))));
   return true;
+}
+
+void DataGrid::makeCurrent(int row) {
+  if (m_moveToRowCommand) m_moveToRowCommand(row);
+  else m_model->setCurrentRow(row);
 }
 
 void DataGrid::mousePressEvent(QMouseEvent* event) {
@@ -478,8 +483,9 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
   if (!m_model || model() != m_model || m_model->announcing() || !current.isValid() ||
       current.row() == m_model->currentRow())
     return;
-  if (run([&] { m_model->setCurrentRow(current.row()); })) return;
+  const bool moved = run([&] { makeCurrent(current.row()); });
   const int at = m_model->currentRow();
+  if (moved && at == current.row()) return;
   if (at >= 0 && currentIndex().row() != at)
     setCurrentIndex(m_model->index(at, previous.isValid() ? previous.column() : 0));
 }

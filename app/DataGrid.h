@@ -79,6 +79,9 @@ public:
   // What Ctrl+End (and End in a one-column grid) runs to reach the last
   // row; it deals with its own errors. Without one, the result set's Last.
   void setLastRowCommand(std::function<void()> command) { m_lastRowCommand = std::move(command); }
+  // What makes a grid row the result set's current row (the window fetches
+  // up to a row not fetched yet first); by default the model's setCurrentRow.
+  void setMoveToRowCommand(std::function<void(int)> command) { m_moveToRowCommand = std::move(command); }
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -131,6 +134,8 @@ private:
   // Runs body; an error goes to the default error display. Returns whether
   // body ran to its end.
   bool run(const std::function<void()>& body);
+  // Makes grid row `row` the result set's current row (m_moveToRowCommand).
+  void makeCurrent(int row);
   void showError(std::exception_ptr error);
   // The grid follows the result set's current row, keeping its column.
   void followCurrentRow(int row);
@@ -140,6 +145,7 @@ private:
   QPointer<QLineEdit> m_editor;
   QPersistentModelIndex m_editorIndex;
   std::function<void()> m_lastRowCommand;
+  std::function<void(int)> m_moveToRowCommand;
   int m_busy = 0;  // inside a key, a click or a move of the grid's own
 };
 

@@ -17,6 +17,8 @@
 namespace app {
 namespace {
 
+std::atomic<int> g_progressDelayMs{kProgressDelayMs};
+
 // How often the dialog is brought up to date.
 constexpr int kRefreshMs = 50;
 
@@ -33,14 +35,14 @@ public:
   }
 
   bool shown() const noexcept { return m_dialog != nullptr; }
-  bool due() const noexcept { return m_clock.elapsed() >= kProgressDelayMs; }
+  bool due() const noexcept { return m_clock.elapsed() >= ProgressDelayMs(); }
 
   // Shows the dialog once the delay has passed; then updates it at most
   // every kRefreshMs.
   void refresh() {
     const qint64 elapsed = m_clock.elapsed();
     if (!m_dialog) {
-      if (elapsed < kProgressDelayMs) return;
+      if (elapsed < ProgressDelayMs()) return;
       m_busy.reset();  // the dialog's cancel button must not show the wait cursor
       m_dialog = m_dialogs.progressDialog(m_owner, m_caption, [this] { cancel(); });
     } else if (elapsed - m_lastRefresh < kRefreshMs) {
@@ -77,6 +79,10 @@ private:
 };
 
 }  // namespace
+
+int ProgressDelayMs() noexcept { return g_progressDelayMs.load(std::memory_order_relaxed); }
+
+void SetProgressDelayMs(int ms) noexcept { g_progressDelayMs.store(ms, std::memory_order_relaxed); }
 
 WorkOutcome runOnWorker(Dialogs& dialogs, QWidget* owner, const QString& caption,
                         const std::function<void(dbaccess::WorkControl&)>& work) {

@@ -33,6 +33,11 @@ class Dialogs;
 // How long work runs before the progress dialog shows.
 inline constexpr int kProgressDelayMs = 500;
 
+// The delay in force (kProgressDelayMs unless set). Tests set 0 so that the
+// dialog shows at the first report, however fast the machine runs the work.
+int ProgressDelayMs() noexcept;
+void SetProgressDelayMs(int ms) noexcept;
+
 enum class WorkOutcome {
   Finished,   // the work ran to its end
   Cancelled,  // the user cancelled and the work stopped before its end

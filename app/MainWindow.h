@@ -28,6 +28,7 @@
 #include "dbaccess/CommandParams.h"
 #include "dbaccess/DatabaseConnection.h"
 #include "dbaccess/DatabaseSweep.h"
+#include "app/LongWork.h"
 #include "grid/ResultSet.h"
 
 class QAction;
@@ -307,6 +308,19 @@ private:
   void openResult();
   // "共" and the row count of what the grid shows now.
   void showRecordCount();
+  // Fetches rows until `rows` are fetched or every row is (RowFetching.cpp):
+  // at once when quick, else in slices under the progress dialog. Cancelled
+  // when the user stopped it, or when a fetch is already running; the rows
+  // fetched stay either way. Raises the result set's errors.
+  WorkOutcome fetchRowsUpTo(std::int64_t rows);
+  // Fetches up to the last row DBGrid1 shows, soon (coalesced) / now.
+  void scheduleFetchShownRows();
+  void fetchShownRows();
+  // Scrolls DBGrid1 so that its last fetched row shows at the bottom.
+  void showLastFetchedRow();
+  // Makes grid row `row` the result set's current row, fetching up to it
+  // first; a cancelled fetch leaves the last fetched row current.
+  void moveToGridRow(int row);
   // Empties what describes a table of the database the connection pointed
   // at before: the field list, the search column box, Edit1 and the status
   // panel.
@@ -330,6 +344,8 @@ private:
   dbaccess::SQLiteDriverLink m_driverLink;
   dbaccess::DatabaseSweep m_sweep;
   bool m_shownOnce = false;
+  bool m_fetchingRows = false;        // fetchRowsUpTo is running
+  bool m_fetchShownPending = false;   // a fetchShownRows call is queued
   const exporter::ClassRegistry* m_classes = nullptr;  // null: the program's registry
 };
 

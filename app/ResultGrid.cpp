@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 #include <QTableView>
 
 #include "app/MainWindow.h"
@@ -51,6 +52,11 @@ void TForm1::setUpGrid() {
 
   // Ctrl+End in the grid is "转到最后一行".
   DBGrid1->setLastRowCommand([this] { N3Click(); });
+  // A move to a row not fetched yet fetches up to it first (RowFetching.cpp).
+  DBGrid1->setMoveToRowCommand([this](int row) { moveToGridRow(row); });
+  // Rows the grid scrolls to, or that a larger grid shows, are fetched.
+  connect(DBGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this, &TForm1::scheduleFetchShownRows);
+  connect(DBGrid1->verticalScrollBar(), &QScrollBar::rangeChanged, this, &TForm1::scheduleFetchShownRows);
   // Fetching more rows failed while the grid scrolled. The box waits until
   // the view has finished what it was doing.
   connect(DataSource1, &grid::ResultSetModel::errorRaised, this, [this](std::exception_ptr error) {

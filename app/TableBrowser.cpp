@@ -14,11 +14,12 @@
 // searchable columns, and a DELETE that would change other than one row is
 // rolled back and reported. Table names go into SQL as the table list shows
 // them (the listing writes them as identifiers, quoted where needed).
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -39,9 +40,6 @@ QString ReadyTableName(const QString& listed) {
   if (listed.size() >= 2 && listed.startsWith(u'"') && listed.endsWith(u'"')) return listed;
   return u'[' + listed + u']';
 }
-
-// How long one slice of fetching runs before the window's events get a turn.
-constexpr qint64 kFetchSliceMs = 40;
 
 }  // namespace
 
@@ -126,17 +124,12 @@ void TForm1::N3Click() {
       m_resultSet.Last();  // raises the closed-dataset error when closed
       return;
     }
-    const std::int64_t total = m_resultSet.RecordCount();
-    const WorkOutcome outcome =
-        runInSlices(m_dialogs, this, QStringLiteral("正在读取记录"), [&](dbaccess::WorkControl& control) {
-          QElapsedTimer slice;
-          slice.start();
-          while (!m_resultSet.AllFetched() && slice.elapsed() < kFetchSliceMs) m_resultSet.FetchMore();
-          control.report(m_resultSet.FetchedCount(), total);
-          return !m_resultSet.AllFetched();
-        });
-    if (outcome == WorkOutcome::Finished) m_resultSet.Last();
-    else m_resultSet.MoveTo(m_resultSet.FetchedCount());
+    if (fetchRowsUpTo(std::numeric_limits<std::int64_t>::max()) == WorkOutcome::Finished) {
+      m_resultSet.Last();
+    } else {
+      m_resultSet.MoveTo(m_resultSet.FetchedCount());
+      showLastFetchedRow();
+    }
   });
 }
 

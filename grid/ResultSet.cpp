@@ -199,6 +199,11 @@ int ResultSet::fetch(int limit) {
     if (added > 0 && !m_inReset) notify([&](ResultSetObserver& o) { o.RowsFetched(before, added); });
     return added;
   };
+  // Reaching the end settles the count: a count taken earlier may differ
+  // from the rows there are when another connection changed the table.
+  auto reportEnd = [&] {
+    if (m_atEnd && !m_inReset) notify([](ResultSetObserver& o) { o.RecordCountKnown(); });
+  };
   try {
     while (!m_atEnd && m_rows.Count() - before < limit) {
       if (m_command.Fetch()) appendRowAtHand();
@@ -209,9 +214,12 @@ int ResultSet::fetch(int limit) {
     // it over. What was fetched stays.
     m_atEnd = true;
     report();
+    reportEnd();
     throw;
   }
-  return report();
+  const int added = report();
+  reportEnd();
+  return added;
 }
 
 void ResultSet::fetchUntil(int rows) {
@@ -228,8 +236,18 @@ int ResultSet::FetchMore() {
 
 std::int64_t ResultSet::RecordCount() {
   if (!m_active) return 0;
-  if (!m_atEnd && !m_count) m_count = countRows();
+  if (!m_atEnd && !m_count) {
+    m_count = countRows();
+    if (!m_inReset) notify([](ResultSetObserver& o) { o.RecordCountKnown(); });
+  }
   return m_atEnd ? m_rows.Count() : *m_count;
+}
+
+std::int64_t ResultSet::KnownRecordCount() const noexcept {
+  if (!m_active) return 0;
+  if (m_atEnd) return m_rows.Count();
+  if (!m_count) return -1;
+  return std::max<std::int64_t>(*m_count, m_rows.Count());
 }
 
 std::int64_t ResultSet::countRows() {

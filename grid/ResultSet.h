@@ -128,6 +128,11 @@ public:
   // --- rows ---
   // The number of rows the statement yields; 0 when closed.
   std::int64_t RecordCount();
+  // The rows the result holds as far as known without asking the engine:
+  // every row fetched, or RecordCount once counted (kept up to date by
+  // inserts and deletes), never fewer than the fetched rows; -1 while
+  // unknown.
+  std::int64_t KnownRecordCount() const noexcept;
   int FetchedCount() const noexcept { return m_rows.Count(); }
   bool AllFetched() const noexcept { return !m_active || m_atEnd; }
   // Fetches the next RowsetSize rows; returns how many came.

@@ -1,6 +1,8 @@
 #include "grid/ResultSetModel.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "grid/FieldText.h"
 #include "grid/ValueText.h"
@@ -24,8 +26,37 @@ void ResultSetModel::takeColumns() {
   m_current = -1;
   if (!m_resultSet) return;
   m_columns = m_resultSet->FieldCount();
-  m_rows = m_resultSet->FetchedCount();
+  m_rows = shownRows();
   m_current = m_resultSet->RecNo() - 1;
+}
+
+// Every row once the result set knows how many there are (so that the
+// scroll bar spans them all), else the rows fetched.
+int ResultSetModel::shownRows() const noexcept {
+  if (!m_resultSet) return 0;
+  const std::int64_t known = m_resultSet->KnownRecordCount();
+  if (known < 0) return m_resultSet->FetchedCount();
+  return static_cast<int>(std::min<std::int64_t>(known, std::numeric_limits<int>::max()));
+}
+
+bool ResultSetModel::isFetched(int row) const noexcept {
+  return m_resultSet && row >= 0 && row < m_resultSet->FetchedCount();
+}
+
+void ResultSetModel::reconcileRows() {
+  const int target = shownRows();
+  if (target == m_rows) return;
+  m_announcing = true;
+  if (target > m_rows) {
+    beginInsertRows(QModelIndex(), m_rows, target - 1);
+    m_rows = target;
+    endInsertRows();
+  } else {
+    beginRemoveRows(QModelIndex(), target, m_rows - 1);
+    m_rows = target;
+    endRemoveRows();
+  }
+  m_announcing = false;
 }
 
 int ResultSetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
@@ -40,6 +71,7 @@ QVariant ResultSetModel::data(const QModelIndex& index, int role) const {
   if (!m_resultSet || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
     return {};
   const int field = fieldIndex(index.column());
+  if (!isFetched(index.row()) && role != FieldIndexRole) return {};
   try {
     switch (role) {
       case Qt::DisplayRole:
@@ -86,7 +118,7 @@ Qt::ItemFlags ResultSetModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
   const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
   const int field = fieldIndex(index.column());
-  if (!m_resultSet || field < 0 || field >= m_resultSet->FieldCount()) return flags;
+  if (!m_resultSet || field < 0 || field >= m_resultSet->FieldCount() || !isFetched(index.row())) return flags;
   const ColumnInfo& column = m_resultSet->FieldInfo(field);
   return IsWritable(column) && IsEditableKind(column.kind) ? flags | Qt::ItemIsEditable : flags;
 }
@@ -94,7 +126,8 @@ Qt::ItemFlags ResultSetModel::flags(const QModelIndex& index) const {
 // Not while the model announces a change: rows inserted from a slot of that
 // announcement would reach the views before the change has ended.
 bool ResultSetModel::canFetchMore(const QModelIndex& parent) const {
-  return !parent.isValid() && !m_announcing && m_resultSet && !m_resultSet->AllFetched();
+  return !parent.isValid() && !m_announcing && m_resultSet && !m_resultSet->AllFetched() &&
+         m_resultSet->KnownRecordCount() < 0;
 }
 
 void ResultSetModel::fetchMore(const QModelIndex& parent) {
@@ -126,13 +159,15 @@ void ResultSetModel::ResultSetReset() {
   emit currentRowChanged(m_current);
 }
 
+// Rows the model already shows (the count being known) change from empty
+// to their values; rows past them are new.
 void ResultSetModel::RowsFetched(int first, int count) {
-  m_announcing = true;
-  beginInsertRows(QModelIndex(), first, first + count - 1);
-  m_rows = first + count;
-  endInsertRows();
-  m_announcing = false;
+  const int shownEnd = std::min(first + count, m_rows);
+  if (first < shownEnd && m_columns > 0) emit dataChanged(index(first, 0), index(shownEnd - 1, m_columns - 1));
+  reconcileRows();
 }
+
+void ResultSetModel::RecordCountKnown() { reconcileRows(); }
 
 void ResultSetModel::CurrentRowChanged(int previous, int current) {
   m_current = current - 1;
@@ -148,6 +183,7 @@ void ResultSetModel::RowInserted(int row) {
   if (m_current >= row) ++m_current;
   endInsertRows();
   m_announcing = false;
+  reconcileRows();
 }
 
 void ResultSetModel::RowRemoved(int row) {
@@ -158,6 +194,7 @@ void ResultSetModel::RowRemoved(int row) {
   else if (m_current == row) m_current = -1;
   endRemoveRows();
   m_announcing = false;
+  reconcileRows();
 }
 
 void ResultSetModel::RowChanged(int row) {

@@ -1,8 +1,14 @@
 // The grid's view of the ResultSet: a table model with one column per field
 // (hidden columns are no fields), in result order, and one row per fetched
-// row, the row being edited or inserted showing the user's values. The view asks for more rows as it scrolls (canFetchMore/fetchMore),
-// RowsetSize at a time; rows the result set fetches on its own (Next, Last,
-// RecordCount) appear as they come.
+// row, the row being edited or inserted showing the user's values.
+//
+// Once the result set knows how many rows it holds (RecordCount counted, or
+// every row fetched), the model has that many rows, so that a view's scroll
+// bar spans them all; rows not fetched yet show nothing until the result
+// set fetches them (the window fetches up to the rows it shows). Before
+// that, the model has the fetched rows and the view asks for more as it
+// scrolls (canFetchMore/fetchMore), RowsetSize at a time. Rows the result
+// set fetches on its own (Next, Last, MoveTo) appear as they come.
 //
 //   horizontal header  DisplayRole: the field's DisplayLabel
 //                      DisplayWidthRole: the initial width in characters
@@ -65,6 +71,8 @@ public:
   // The result set's field shown in a model column, or -1 (a column shows
   // the field of the same index).
   int fieldIndex(int column) const noexcept;
+  // Whether model row `row` holds a fetched row (0-based).
+  bool isFetched(int row) const noexcept;
   // The result set's current row as a model row (0-based), or -1.
   int currentRow() const noexcept { return m_current; }
   // Between the begin and end of a change of rows or columns: a view's
@@ -93,6 +101,7 @@ private:
   void ResultSetAboutToReset() override;
   void ResultSetReset() override;
   void RowsFetched(int first, int count) override;
+  void RecordCountKnown() override;
   void CurrentRowChanged(int previous, int current) override;
   void RowInserted(int row) override;
   void RowRemoved(int row) override;
@@ -101,6 +110,10 @@ private:
   void FieldNeedsValue(int field) override;
   void ResultSetDestroyed() override;
   void takeColumns();
+  int shownRows() const noexcept;
+  // Brings the model's row count to shownRows() by rows added or taken at
+  // the end.
+  void reconcileRows();
 
   ResultSet* m_resultSet;
   int m_columns = 0;

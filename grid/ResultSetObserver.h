@@ -19,6 +19,9 @@ public:
     (void)first;
     (void)count;
   }
+  // The number of rows the result holds became known, or changed its
+  // meaning: counted by RecordCount, or every row fetched (KnownRecordCount).
+  virtual void RecordCountKnown() {}
   // The current row moved (1-based row numbers; 0 when there is none).
   virtual void CurrentRowChanged(int previous, int current) {
     (void)previous;

@@ -24,11 +24,14 @@ protected:
                      " INSERT INTO many SELECT i FROM c;"));
   }
   int rows() const { return form->DBGrid1->model()->rowCount(); }
-  // Drags the scroll bar to its end once the grid has laid out its rows.
+  int fetched() const { return form->resultSet().FetchedCount(); }
+  // Drags the scroll bar to its end once the grid has laid out its rows,
+  // and lets the grid fetch the rows it then shows.
   void scrollToEnd() {
     QCoreApplication::processEvents();
     QScrollBar* bar = form->DBGrid1->verticalScrollBar();
     bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
   }
 };
 
@@ -64,13 +67,15 @@ TEST_F(ResultGrid, ColumnWidthsAndAlignmentFollowTheFields) {
   EXPECT_GT(form->DBGrid1->columnWidth(2), 2 * cells.horizontalAdvance(u'0') + 4);
 }
 
-TEST_F(ResultGrid, FetchesMoreRowsAsTheGridScrolls) {
+// Counted at once, the grid has every row; it fetches up to the rows it
+// shows.
+TEST_F(ResultGrid, FetchesTheRowsTheGridScrollsTo) {
   clickTable("many");
-  EXPECT_EQ(form->statusText(), "共120");  // counted at once
-  EXPECT_EQ(rows(), 50);
+  EXPECT_EQ(form->statusText(), "共120");
+  EXPECT_EQ(rows(), 120);
+  EXPECT_EQ(fetched(), 50);
   scrollToEnd();
-  EXPECT_EQ(rows(), 100);
-  scrollToEnd();
+  EXPECT_EQ(fetched(), 120);
   EXPECT_EQ(rows(), 120);
   EXPECT_EQ(gridColumn0().last(), "120");
   EXPECT_TRUE(messages().empty());
@@ -79,13 +84,15 @@ TEST_F(ResultGrid, FetchesMoreRowsAsTheGridScrolls) {
 TEST_F(ResultGrid, AFetchErrorWhileScrollingGoesToTheDefaultDisplay) {
   execSql("SELECT id, CASE WHEN id = 70 THEN abs(-9223372036854775807 - 1) ELSE id END AS v FROM many");
   ASSERT_EQ(form->statusText(), "共120");
-  ASSERT_EQ(rows(), 50);
+  ASSERT_EQ(fetched(), 50);
   scrollToEnd();
   QCoreApplication::processEvents();  // the box waits for the view to finish
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_EQ(messages()[0].text, "[DAL][Phys][SQLite] ERROR: integer overflow.");
   EXPECT_EQ(messages()[0].icon, app::MsgIcon::Error);
-  // The rows before the failing one stay, and the grid goes on working.
+  // The rows before the failing one stay and are then all the grid has,
+  // and the grid goes on working.
+  EXPECT_EQ(fetched(), 69);
   EXPECT_EQ(rows(), 69);
   form->N3->trigger();
   EXPECT_EQ(form->resultSet().RecNo(), 69);
@@ -94,7 +101,7 @@ TEST_F(ResultGrid, AFetchErrorWhileScrollingGoesToTheDefaultDisplay) {
 
 TEST_F(ResultGrid, OpeningAFileEmptiesTheGrid) {
   clickTable("many");
-  ASSERT_EQ(rows(), 50);
+  ASSERT_EQ(rows(), 120);
   openFile(dir.file("g.db"));
   EXPECT_EQ(form->DBGrid1->model(), form->DataSource1);
   EXPECT_EQ(rows(), 0);

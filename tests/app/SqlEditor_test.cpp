@@ -154,7 +154,7 @@ TEST_F(SqlRun, DropsTheTableTheGridIsReading) {
   form->N19->trigger();
   clickTable("t");
   ASSERT_EQ(form->statusText(), "共120");
-  ASSERT_LT(form->DBGrid1->model()->rowCount(), 120);  // partly fetched
+  ASSERT_LT(form->resultSet().FetchedCount(), 120);  // partly fetched
 
   execSql("DROP TABLE t");
   EXPECT_EQ(items(form->ListBox_TableNames), QStringList{"counter"});

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 
 #include "WindowFixture.h"
@@ -384,10 +386,7 @@ TEST_F(LargeTable, StatusShowsTheWholeCountOfTwoMillionRows) {
 // "转到最后一行" fetches in slices: a short fetch shows nothing, a long one
 // the progress dialog with the rows fetched of the total; a cancel stops
 // there, keeps the rows fetched and stands on the last of them.
-// Disabled: on a quiet machine the whole fetch ends before the dialog's
-// delay and no dialog comes up, so the test depends on the machine's load.
-// It needs a way to force the dialog before it can run again.
-TEST_F(LargeTable, DISABLED_LastRowShowsProgressAndCancelKeepsTheRowsFetched) {
+TEST_F(LargeTable, LastRowShowsProgressAndCancelKeepsTheRowsFetched) {
   openLargeTable("many", 1000000);
 
   // A few hundred rows: fetched at once, no dialog.
@@ -398,6 +397,7 @@ TEST_F(LargeTable, DISABLED_LastRowShowsProgressAndCancelKeepsTheRowsFetched) {
 
   execSql("SELECT id, id * 2 FROM many");
   ASSERT_EQ(form->statusText(), "共1000000");
+  app::SetProgressDelayMs(0);  // the dialog at the first report, however fast the machine
   dialogs.cancelProgressWhen([](const apptest::ProgressUpdate& u) { return u.done > 0; });
   form->N3->trigger();
 
@@ -416,8 +416,88 @@ TEST_F(LargeTable, DISABLED_LastRowShowsProgressAndCancelKeepsTheRowsFetched) {
   EXPECT_LE(fetched - recNo, grid::ResultSet::RowsetSize);
   EXPECT_GE(fetched, recNo);
   EXPECT_EQ(form->DBGrid1->currentIndex().row(), recNo - 1);
-  EXPECT_EQ(form->DBGrid1->model()->rowCount(), fetched);
+  EXPECT_EQ(form->DBGrid1->model()->rowCount(), 1000000);  // the scroll bar still spans every row
   EXPECT_EQ(form->resultSet().FieldAt(0).AsString(), std::to_string(recNo));
+  QApplication::processEvents();  // the grid shows rows that are there: no second fetch
+  EXPECT_EQ(dialogs.callsOf(apptest::DialogCall::Progress).size(), 1u);
+  EXPECT_FALSE(dialogs.progressShown);
+  EXPECT_TRUE(messages().empty());
+}
+
+// The scroll bar spans every row once the count is known: dragging the thumb
+// to the middle shows the rows there, PgDn and Ctrl+End reach rows not
+// fetched, each showing the values a plain read gives.
+TEST_F(LargeTable, ScrollBarReachesEveryRow) {
+  openLargeTable("rows", 200000);
+  clickTable("rows");
+  ASSERT_EQ(form->statusText(), "共200000");
+  QApplication::processEvents();  // the grid lays out its rows
+  QTableView* grid = form->DBGrid1;
+  ASSERT_EQ(grid->model()->rowCount(), 200000);
+  QScrollBar* bar = grid->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 190000);
+
+  auto shown = [&](int row) { return grid->model()->index(row, 0).data().toString().toStdString(); };
+  auto lastShown = [&] { return grid->rowAt(grid->viewport()->height() - 1); };
+  bar->setSliderDown(true);  // a drag of the thumb
+  bar->setSliderPosition(bar->maximum() / 2);
+  bar->setSliderDown(false);
+  QApplication::processEvents();
+  const int top = grid->rowAt(0);
+  ASSERT_GT(top, 90000);
+  for (int row : {top, lastShown()}) EXPECT_EQ(shown(row), std::to_string(row + 1));
+  // Fetched up to the rows shown, in rowset steps, not to the end.
+  EXPECT_GT(form->resultSet().FetchedCount(), lastShown());
+  EXPECT_LE(form->resultSet().FetchedCount(), lastShown() + 1 + grid::ResultSet::RowsetSize);
+
+  grid->setFocus();
+  grid->setCurrentIndex(grid->model()->index(top, 0));
+  QTest::keyClick(grid, Qt::Key_PageDown);
+  const int row = grid->currentIndex().row();
+  EXPECT_GT(row, top);
+  EXPECT_EQ(form->resultSet().RecNo(), row + 1);
+  EXPECT_EQ(form->resultSet().FieldAt(0).AsString(), std::to_string(row + 1));
+
+  QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(form->resultSet().RecNo(), 200000);
+  EXPECT_EQ(form->resultSet().FieldAt(0).AsString(), "200000");
+  EXPECT_EQ(grid->currentIndex().row(), 199999);
+  QApplication::processEvents();
+  EXPECT_EQ(shown(lastShown()), std::to_string(lastShown() + 1));
+
+  QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(form->resultSet().RecNo(), 1);
+  EXPECT_TRUE(messages().empty());
+}
+
+// A drag far into a large result fetches under the progress dialog; a
+// cancel keeps the rows fetched and the grid shows the last of them.
+TEST_F(LargeTable, FarDragShowsProgressAndCancelShowsTheLastRowFetched) {
+  openLargeTable("far", 1000000);
+  clickTable("far");
+  ASSERT_EQ(form->statusText(), "共1000000");
+  QApplication::processEvents();  // the grid lays out its rows
+  app::SetProgressDelayMs(0);
+  dialogs.cancelProgressWhen([](const apptest::ProgressUpdate& u) { return u.done > 0; });
+  QScrollBar* bar = form->DBGrid1->verticalScrollBar();
+  bar->setSliderDown(true);
+  bar->setSliderPosition(bar->maximum());
+  bar->setSliderDown(false);
+  QApplication::processEvents();
+  QApplication::processEvents();
+
+  ASSERT_EQ(dialogs.callsOf(apptest::DialogCall::Progress).size(), 1u);
+  EXPECT_EQ(dialogs.progressCancels, 1);
+  EXPECT_EQ(dialogs.progressUpdates.back().total, 1000000);
+  // The grid shows the last rows fetched (a row cut at its bottom edge was
+  // fetched too, with its rowset), and nothing that is not there.
+  QTableView* grid = form->DBGrid1;
+  const int bottom = grid->rowAt(grid->viewport()->height() - 1);
+  const int fetched = form->resultSet().FetchedCount();
+  EXPECT_LT(fetched, 1000000);
+  EXPECT_LT(bottom, fetched);
+  EXPECT_LE(fetched - bottom, 2 * grid::ResultSet::RowsetSize);
+  EXPECT_EQ(grid->model()->index(bottom, 0).data().toString().toStdString(), std::to_string(bottom + 1));
   EXPECT_FALSE(dialogs.progressShown);
   EXPECT_TRUE(messages().empty());
 }

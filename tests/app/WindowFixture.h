@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "ScriptedDialogs.h"
+#include "app/LongWork.h"
 #include "app/MainWindow.h"
 #include "dbaccess/ConnectionString.h"
 #include "dbaccess/DatabaseConnection.h"
@@ -36,7 +37,10 @@ protected:
     form = std::make_unique<app::TForm1>(dialogs);
     form->show();
   }
-  void TearDown() override { form.reset(); }
+  void TearDown() override {
+    form.reset();
+    app::SetProgressDelayMs(app::kProgressDelayMs);  // a test may have set 0
+  }
 
   // A plain database file made by a second engine connection.
   std::string plainDb(const std::string& name, const std::string& sql) {

@@ -87,6 +87,38 @@ TEST(ResultSetModel, PassesTheModelTesterThroughEveryChange) {
   EXPECT_EQ(TesterWarnings::seen, std::vector<std::string>{});
 }
 
+// Once counted, every row is a model row (a view's scroll bar spans them
+// all); rows not fetched show nothing until the result set fetches them,
+// and the count settles to the rows there are when the last is fetched.
+TEST(ResultSetModel, SpansEveryRowOnceTheCountIsKnown) {
+  ModelDb db;
+  db.numbers(180);
+  db.open("SELECT * FROM t");
+  QSignalSpy changed(&db.model, &QAbstractItemModel::dataChanged);
+  const int fetched = db.rs.FetchedCount();
+  EXPECT_EQ(db.model.rowCount(), fetched);
+  EXPECT_EQ(db.rs.RecordCount(), 180);
+  EXPECT_EQ(db.model.rowCount(), 180);
+  EXPECT_FALSE(db.model.canFetchMore({}));
+  EXPECT_EQ(db.rs.FetchedCount(), fetched);  // counting fetched nothing
+  EXPECT_FALSE(db.model.isFetched(120));
+  EXPECT_EQ(db.model.data(db.model.index(120, 0)), QVariant());
+  EXPECT_EQ(db.model.flags(db.model.index(120, 1)) & Qt::ItemIsEditable, Qt::NoItemFlags);
+
+  db.rs.MoveTo(121);
+  EXPECT_TRUE(db.model.isFetched(120));
+  EXPECT_EQ(db.model.data(db.model.index(120, 0)).toString(), "121");
+  EXPECT_EQ(db.model.rowCount(), 180);
+  EXPECT_FALSE(changed.isEmpty());
+
+  // Rows gone since the count: the model shrinks to the rows there are.
+  db.exec("DELETE FROM t WHERE id > 150");
+  db.rs.Last();
+  EXPECT_EQ(db.model.rowCount(), 150);
+  EXPECT_EQ(db.model.currentRow(), 149);
+  EXPECT_EQ(TesterWarnings::seen, std::vector<std::string>{});
+}
+
 TEST(ResultSetModel, RowIndicatorAlignmentAndWidths) {
   ModelDb db;
   db.exec("CREATE TABLE t(id INTEGER, d DATE, s VARCHAR(40), m MONEY, x DECIMAL(12,3)); "
