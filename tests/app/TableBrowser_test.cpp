@@ -369,6 +369,21 @@ protected:
         std::to_string(rows) + ") INSERT INTO " + table + " SELECT i FROM c;");
     openFile(path);
   }
+  // Clicks the table, whose rows are counted, and lets the grid lay them out.
+  void showCountedTable(const std::string& table, int rows) {
+    openLargeTable(table, rows);
+    clickTable(QString::fromStdString(table));
+    ASSERT_EQ(form->statusText(), QStringLiteral("共") + QString::number(rows));
+    QApplication::processEvents();
+  }
+  // A drag of the scroll bar's thumb to position, and the grid's fetching.
+  void dragThumbTo(int position) {
+    QScrollBar* bar = form->DBGrid1->verticalScrollBar();
+    bar->setSliderDown(true);
+    bar->setSliderPosition(position);
+    bar->setSliderDown(false);
+    QApplication::processEvents();
+  }
 };
 
 // The status panel grows with its text: a count cut at a fixed edge would
@@ -428,10 +443,7 @@ TEST_F(LargeTable, LastRowShowsProgressAndCancelKeepsTheRowsFetched) {
 // to the middle shows the rows there, PgDn and Ctrl+End reach rows not
 // fetched, each showing the values a plain read gives.
 TEST_F(LargeTable, ScrollBarReachesEveryRow) {
-  openLargeTable("rows", 200000);
-  clickTable("rows");
-  ASSERT_EQ(form->statusText(), "共200000");
-  QApplication::processEvents();  // the grid lays out its rows
+  showCountedTable("rows", 200000);
   QTableView* grid = form->DBGrid1;
   ASSERT_EQ(grid->model()->rowCount(), 200000);
   QScrollBar* bar = grid->verticalScrollBar();
@@ -439,10 +451,7 @@ TEST_F(LargeTable, ScrollBarReachesEveryRow) {
 
   auto shown = [&](int row) { return grid->model()->index(row, 0).data().toString().toStdString(); };
   auto lastShown = [&] { return grid->rowAt(grid->viewport()->height() - 1); };
-  bar->setSliderDown(true);  // a drag of the thumb
-  bar->setSliderPosition(bar->maximum() / 2);
-  bar->setSliderDown(false);
-  QApplication::processEvents();
+  dragThumbTo(bar->maximum() / 2);
   const int top = grid->rowAt(0);
   ASSERT_GT(top, 90000);
   for (int row : {top, lastShown()}) EXPECT_EQ(shown(row), std::to_string(row + 1));
@@ -473,17 +482,10 @@ TEST_F(LargeTable, ScrollBarReachesEveryRow) {
 // A drag far into a large result fetches under the progress dialog; a
 // cancel keeps the rows fetched and the grid shows the last of them.
 TEST_F(LargeTable, FarDragShowsProgressAndCancelShowsTheLastRowFetched) {
-  openLargeTable("far", 1000000);
-  clickTable("far");
-  ASSERT_EQ(form->statusText(), "共1000000");
-  QApplication::processEvents();  // the grid lays out its rows
+  showCountedTable("far", 1000000);
   app::SetProgressDelayMs(0);
   dialogs.cancelProgressWhen([](const apptest::ProgressUpdate& u) { return u.done > 0; });
-  QScrollBar* bar = form->DBGrid1->verticalScrollBar();
-  bar->setSliderDown(true);
-  bar->setSliderPosition(bar->maximum());
-  bar->setSliderDown(false);
-  QApplication::processEvents();
+  dragThumbTo(form->DBGrid1->verticalScrollBar()->maximum());
   QApplication::processEvents();
 
   ASSERT_EQ(dialogs.callsOf(apptest::DialogCall::Progress).size(), 1u);
