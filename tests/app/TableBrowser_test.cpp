@@ -479,6 +479,16 @@ TEST_F(LargeTable, ScrollBarReachesEveryRow) {
   EXPECT_TRUE(messages().empty());
 }
 
+TEST_F(LargeTable, DraggingTheThumbToTheEndShowsTheLastRow) {
+  showCountedTable("tail", 200000);
+  dragThumbTo(form->DBGrid1->verticalScrollBar()->maximum());
+  QTableView* grid = form->DBGrid1;
+  EXPECT_EQ(grid->rowAt(grid->viewport()->height() - 1), 199999);
+  EXPECT_EQ(grid->model()->index(199999, 0).data().toString(), "200000");
+  EXPECT_EQ(form->resultSet().FetchedCount(), 200000);
+  EXPECT_TRUE(messages().empty());
+}
+
 // A drag far into a large result fetches under the progress dialog; a
 // cancel keeps the rows fetched and the grid shows the last of them.
 TEST_F(LargeTable, FarDragShowsProgressAndCancelShowsTheLastRowFetched) {
