@@ -29,13 +29,19 @@ void DatabaseSweep::run(WorkControl* control) {
     WipeSecret(line);
   }
   conn.Open();
-  // The VACUUM rewrites every page: durable whatever "Synchronous" says.
-  struct Durable {
-    sqlite3* db;
-    int level;
-    ~Durable() { CodecDurableEnd(db, level); }
-  } durable{conn.handle(), CodecDurableBegin(conn.handle())};
-  conn.ExecSQL("VACUUM");
+  {
+    // The VACUUM rewrites every page: durable whatever "Synchronous" says.
+    // The setting is put back while the handle is still open, and only if
+    // it is: ending it on a closed handle would read freed memory.
+    struct Durable {
+      DatabaseConnection& conn;
+      int level;
+      ~Durable() {
+        if (sqlite3* db = conn.rawHandle()) CodecDurableEnd(db, level);
+      }
+    } durable{conn, CodecDurableBegin(conn.handle())};
+    conn.ExecSQL("VACUUM");
+  }
   conn.Close();
 }
 
