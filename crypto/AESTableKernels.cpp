@@ -7,6 +7,7 @@
 #include "crypto/AESKernels.h"
 
 #include "crypto/AESTables.h"
+#include "crypto/ByteOrder.h"
 
 namespace crypto {
 namespace {
@@ -84,10 +85,7 @@ void counterBlock(const std::uint8_t* prefix, std::uint32_t i, std::uint8_t* blo
   for (int j = 0; j < 12; ++j) {
     block[j] = prefix[j];
   }
-  block[12] = static_cast<std::uint8_t>(i >> 24);
-  block[13] = static_cast<std::uint8_t>(i >> 16);
-  block[14] = static_cast<std::uint8_t>(i >> 8);
-  block[15] = static_cast<std::uint8_t>(i);
+  StoreBE32(block + 12, i);
 }
 
 template <bool Decrypt>

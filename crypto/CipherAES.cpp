@@ -4,16 +4,10 @@
 #include <cstring>
 
 #include "crypto/AESKernels.h"
+#include "crypto/ByteOrder.h"
 
 namespace crypto {
 namespace {
-
-void putBE32(std::uint8_t* p, std::uint32_t v) noexcept {
-  p[0] = static_cast<std::uint8_t>(v >> 24);
-  p[1] = static_cast<std::uint8_t>(v >> 16);
-  p[2] = static_cast<std::uint8_t>(v >> 8);
-  p[3] = static_cast<std::uint8_t>(v);
-}
 
 // Compares all 16 bytes whatever the first difference, so the time taken
 // tells nothing about where a forged tag goes wrong.
@@ -53,9 +47,9 @@ int CipherAES::Process(const void* ApIn, void* ApOut, std::size_t ACount, std::u
 
   // X = E_A(E_A(B0) XOR N)
   AESBlock mac{};
-  putBE32(mac.data(), APageNum);
+  StoreBE32(mac.data(), APageNum);
   std::memcpy(mac.data() + 4, nonce.data() + 8, 8);
-  putBE32(mac.data() + 12, static_cast<std::uint32_t>(n));
+  StoreBE32(mac.data() + 12, static_cast<std::uint32_t>(n));
   fMac->Encrypt(mac, mac);
   for (std::size_t k = 0; k < kBlockSize; ++k) {
     mac[k] ^= nonce[k];
@@ -63,7 +57,7 @@ int CipherAES::Process(const void* ApIn, void* ApOut, std::size_t ACount, std::u
   fMac->Encrypt(mac, mac);
 
   std::uint8_t prefix[12];
-  putBE32(prefix, APageNum);
+  StoreBE32(prefix, APageNum);
   std::memcpy(prefix + 4, nonce.data(), 8);
 
   const AESKernels& kernels = ActiveAESKernels();

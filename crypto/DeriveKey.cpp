@@ -10,6 +10,7 @@
 
 #include "crypto/AESBlock.h"
 #include "crypto/BlockAESCryptor.h"
+#include "crypto/ByteOrder.h"
 #include "crypto/SecureWipe.h"
 
 namespace crypto {
@@ -72,13 +73,6 @@ class BccChains {
   std::size_t m_used = 0;
 };
 
-void putBE32(std::uint8_t* p, std::uint32_t v) noexcept {
-  p[0] = static_cast<std::uint8_t>(v >> 24);
-  p[1] = static_cast<std::uint8_t>(v >> 16);
-  p[2] = static_cast<std::uint8_t>(v >> 8);
-  p[3] = static_cast<std::uint8_t>(v);
-}
-
 }  // namespace
 
 bool DeriveKey(std::uint8_t aLabel, const std::uint8_t* aSalt, const std::uint8_t* aKeyMaterial,
@@ -108,8 +102,8 @@ bool DeriveKey(std::uint8_t aLabel, const std::uint8_t* aSalt, const std::uint8_
   std::uint8_t t[kMaxChains * kBlockSize];
   {
     std::uint8_t head[9];
-    putBE32(head, static_cast<std::uint32_t>(aKeyLength + 17));
-    putBE32(head + 4, n);
+    StoreBE32(head, static_cast<std::uint32_t>(aKeyLength + 17));
+    StoreBE32(head + 4, n);
     head[8] = aLabel;
     BccChains bcc(k0, chains);
     bcc.feed(head, sizeof head);

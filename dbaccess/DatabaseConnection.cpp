@@ -7,6 +7,7 @@
 #include "dbaccess/EngineError.h"
 #include "dbaccess/Keying.h"
 #include "dbaccess/PathExpand.h"
+#include "dbaccess/QuickQuery.h"
 #include "dbaccess/SqlFunctions.h"
 #include "dbaccess/TextUtil.h"
 #include "dbaccess/WorkControl.h"
@@ -48,7 +49,18 @@ constexpr const char* kNoDriverText =
     "definition";
 constexpr int kNoDefinitionCode = 254;
 
-// Shared-cache mode is enabled for the whole process, once.
+// Shared-cache mode is enabled for the whole process, once, before the first
+// connection opens (the switch only affects connections opened after it;
+// call_once makes the first construction on any thread the one that sets it).
+//
+// Threading: the engine is built multi-threaded (SQLITE_THREADSAFE=2): a
+// connection and its statements are used by one thread at a time, which the
+// window keeps by running the sweep and the re-key on their own connections.
+// Two connections in this process to the same file share one page cache
+// and therefore one codec context: the key given to one is the key of both,
+// and a re-key through one re-keys the pages the other reads. The engine
+// locks the shared cache itself; keying is serialised by the codec's attach
+// lock (see Keying.h).
 void enableSharedCacheOnce() {
   static std::once_flag once;
   std::call_once(once, [] { sqlite3_enable_shared_cache(1); });
@@ -101,14 +113,7 @@ std::vector<std::string> settingPragmas(const Params& p) {
   return sql;
 }
 
-void stepOnce(sqlite3* db, const std::string& sql) {
-  sqlite3_busy_timeout(db, 0);
-  sqlite3_stmt* raw = nullptr;
-  int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr);
-  StmtHandle st(raw);
-  checkEngine(db, rc, sql);
-  if (st) checkEngine(db, sqlite3_step(st.get()), sql);
-}
+void stepOnce(sqlite3* db, const std::string& sql) { QueryRows(db, sql, {}, 1); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "dbaccess/CodecStatus.h"
 #include "dbaccess/DalError.h"
 #include "dbaccess/DatabaseConnection.h"
+#include "dbaccess/QuickQuery.h"
 #include "dbaccess/TextUtil.h"
 
 #ifndef MB_DAL_VERSION
@@ -112,14 +113,14 @@ std::string compileOptionsText() {
 
 // The first column of the one-row PRAGMA sql as text; false on any failure.
 bool pragmaText(sqlite3* db, const char* sql, std::string& out) {
-  sqlite3_busy_timeout(db, 0);
-  sqlite3_stmt* raw = nullptr;
-  const int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
-  StmtHandle st(raw);
-  if (rc != SQLITE_OK || !st || sqlite3_step(st.get()) != SQLITE_ROW) return false;
-  const unsigned char* t = sqlite3_column_text(st.get(), 0);
-  out = t ? reinterpret_cast<const char*>(t) : "";
-  return true;
+  try {
+    auto rows = QueryRows(db, sql, {0}, 1);
+    if (rows.empty()) return false;
+    out = std::move(rows[0][0]);
+    return true;
+  } catch (const DalError&) {
+    return false;
+  }
 }
 
 std::string encodingText(sqlite3* db) {

@@ -1,6 +1,14 @@
 // The keying steps of the open sequence (the key call when Password has a
 // value, the re-key call when NewPassword is present) and the one place
 // where a password is prepared and handed to the engine.
+//
+// Threading: a key or re-key call runs on the thread that uses the
+// connection. Attaching a key to a file takes the codec's process-wide
+// attach lock and the b-tree's own mutex, so two connections keying the same
+// file from two threads see one of the keys win and the other fail with the
+// codec's password error. A re-key rewrites the pages inside an exclusive
+// write transaction, so other connections to the file meet a busy or locked
+// file until it ends.
 #pragma once
 
 #include <string>

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "dbaccess/SqlLexing.h"
 #include "dbaccess/TextUtil.h"
 
 namespace dbaccess {
@@ -27,7 +28,6 @@ constexpr std::array<std::string_view, 124> kKeywords = {
     "VACUUM", "VALUES", "VIEW", "VIRTUAL", "WHEN", "WHERE"};
 
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The inner text of a quoted identifier has no lone closing quote: for
 // doubling quotes every one is doubled, for brackets no "]" occurs.

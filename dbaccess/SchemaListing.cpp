@@ -7,6 +7,7 @@
 #include "dbaccess/DatabaseConnection.h"
 #include "dbaccess/EngineError.h"
 #include "dbaccess/NameEncoding.h"
+#include "dbaccess/QuickQuery.h"
 #include "dbaccess/TextUtil.h"
 
 namespace dbaccess {
@@ -48,30 +49,6 @@ std::string tableListSql(const std::string& c, const std::string& pattern, Objec
   return sql + " ORDER BY UPPER(tbl_name)";
 }
 
-std::string columnText(sqlite3_stmt* st, int col) {
-  const unsigned char* t = sqlite3_column_text(st, col);
-  return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(st, col)))
-           : std::string();
-}
-
-// Runs sql and returns the texts of the given columns of every row.
-std::vector<std::vector<std::string>> queryRows(sqlite3* db, const std::string& sql,
-                                                std::initializer_list<int> cols) {
-  sqlite3_busy_timeout(db, 0);
-  sqlite3_stmt* raw = nullptr;
-  int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr);
-  StmtHandle st(raw);
-  checkEngine(db, rc, sql);
-  std::vector<std::vector<std::string>> rows;
-  while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
-    std::vector<std::string> row;
-    for (int c : cols) row.push_back(columnText(st.get(), c));
-    rows.push_back(std::move(row));
-  }
-  checkEngine(db, rc, sql);
-  return rows;
-}
-
 // The name part upper-cased where the engine would match it regardless of
 // case: an unquoted part, or one of ASCII identifier and quote characters.
 std::string cacheName(const ParsedName& n) {
@@ -90,7 +67,7 @@ void DatabaseConnection::GetTableNames(const std::string& catalog, const std::st
                                        ObjectScopes scopes, TableKinds kinds, bool fullNames) {
   const std::string c = catalog.empty() ? std::string("MAIN") : catalog;
   sqlite3* db = handle();
-  auto rows = queryRows(db, tableListSql(c, pattern, scopes, kinds), {1, 3});
+  auto rows = QueryRows(db, tableListSql(c, pattern, scopes, kinds), {1, 3});
   list.clear();
   for (const auto& row : rows)
     list.push_back(fullNames ? EncodeFullName(row[0], row[1], m_defaultCatalog) : row[1]);
@@ -109,7 +86,7 @@ void DatabaseConnection::GetFieldNames(const std::string& catalog, const std::st
   if (hit == m_fieldCache.end()) {
     const bool plainCatalog = parsed.catalog.empty() || equalsNoCase(parsed.catalog, "MAIN");
     const std::string p = plainCatalog ? std::string() : QuoteIdentifier(parsed.catalog) + ".";
-    auto rows = queryRows(db, "PRAGMA " + p + "table_info(" + QuoteIdentifier(name) + ")", {1});
+    auto rows = QueryRows(db, "PRAGMA " + p + "table_info(" + QuoteIdentifier(name) + ")", {1});
     std::vector<std::string> columns;
     for (auto& r : rows) columns.push_back(std::move(r[0]));
     hit = m_fieldCache.emplace(key, std::move(columns)).first;

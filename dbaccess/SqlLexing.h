@@ -1,7 +1,8 @@
 // The few lexical facts of SQL text that the preprocessor, the statement
 // classifier and the batch walker share: what protects its content
 // (literals, quoted and bracketed names, both comment forms) and what is a
-// blank.
+// blank. The character classes are also the ones every number and date
+// reader of the program uses (ASCII digits only, whatever the locale).
 #pragma once
 
 #include <cstddef>

@@ -2,10 +2,12 @@
 
 #include <charconv>
 
+#include "dbaccess/SqlLexing.h"
+
 namespace exporter {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+using dbaccess::isDigit;
 
 // -?(0|[1-9][0-9]*)(\.[0-9]+)?
 bool plainDecimal(std::string_view t) {

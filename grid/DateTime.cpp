@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "dbaccess/SqlLexing.h"
+
 namespace grid {
 namespace {
 
@@ -10,7 +12,7 @@ constexpr std::int64_t kMsPerDay = 86400000;
 constexpr std::int32_t kFirstDay = 1721426;  // 0001-01-01
 constexpr std::int32_t kLastDay = 5373484;   // 9999-12-31
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+using dbaccess::isDigit;
 
 // The number written by the n digits at s[at], or -1 when one is not a digit.
 int digitsAt(std::string_view s, std::size_t at, std::size_t n) {

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <limits>
 
+#include "dbaccess/SqlLexing.h"
+
 namespace grid {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+using dbaccess::isBlank;
+using dbaccess::isDigit;
 
 // A number split into sign, its significant digits and the power of ten
 // of the last digit: value = sign * digits * 10^exponent.
