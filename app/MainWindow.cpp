@@ -15,7 +15,6 @@
 
 #include "app/Dialogs.h"
 #include "app/ErrorDisplay.h"
-#include "app/SecretText.h"
 #include "dbaccess/BusyCursor.h"
 
 namespace app {
@@ -56,8 +55,6 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), m_dialo
 
 TForm1::~TForm1() {
   dbaccess::BusyCursor::SetHook({});
-  WipeSecret(DatabasePassword);
-  WipeSecret(EnteredPassword);
 }
 
 void TForm1::FormCreate() {

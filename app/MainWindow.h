@@ -25,6 +25,7 @@
 #include <QString>
 
 #include "app/DataGrid.h"
+#include "crypto/SecretText.h"
 #include "dbaccess/CommandParams.h"
 #include "dbaccess/DatabaseConnection.h"
 #include "dbaccess/DatabaseSweep.h"
@@ -107,8 +108,9 @@ public:
 
   // --- window-wide state ---
   QString DatabasePath;
-  QString DatabasePassword;
-  QString EnteredPassword;
+  // Passwords, as UTF-8; each wipes its text when replaced or released.
+  crypto::SecretText DatabasePassword;
+  crypto::SecretText EnteredPassword;
   QString CurrentTable;
   QString ProductName;
   QString ProductTitle;
@@ -285,7 +287,7 @@ private:
   // "List index out of bounds (-1)" when none is selected.
   std::string selectedTableName() const;
   // Makes lines the connection's parameter lines (the connection is closed).
-  void adoptParams(const std::vector<std::string>& lines);
+  void adoptParams(const std::vector<crypto::SecretText>& lines);
 
   // Replaces the text of MemoSQL (the SQL editor's templates and "↓").
   void setSqlText(const QString& text);

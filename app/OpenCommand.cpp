@@ -48,7 +48,7 @@ void TForm1::N14Click() {
   DatabasePath = *chosen;
   if (!QFileInfo(DatabasePath).isFile()) return;
 
-  WipeSecret(DatabasePassword);
+  DatabasePassword.clear();
   // From here on the connection points at the new file and the grid is
   // empty; nothing may go on describing a table of the old one.
   forgetShownTable();
@@ -78,13 +78,13 @@ bool TForm1::probeDatabase() {
   // Any other failure is passed over: the open below tries anyway.
   if (!failure.contains(QStringLiteral("file is encrypted"), Qt::CaseSensitive)) return true;
 
-  QString typed = EnteredPassword;
+  PromptSecret typed(EnteredPassword);
   if (!m_dialogs.inputPrompt(QStringLiteral("数据库被加密"), QStringLiteral("请输入数据库密码"),
-                             typed, u'*'))
+                             typed.text, u'*'))
     return false;
-  ReplaceSecret(EnteredPassword, typed);
-  if (EnteredPassword.isEmpty()) return false;
-  ReplaceSecret(DatabasePassword, EnteredPassword);
+  EnteredPassword = typed.Take();
+  if (EnteredPassword.empty()) return false;
+  DatabasePassword = EnteredPassword.Clone();
   return true;
 }
 
@@ -94,8 +94,9 @@ void TForm1::openDatabase() {
     m_connection.SetConnectionString(ConnectionStringFor(DatabasePath));
     m_connection.params().Add("OpenMode=CreateUTF8");
     // Also when the password is empty: "Password=" alone.
-    SecretLine password{"Password=" + DatabasePassword.toStdString()};
-    m_connection.params().Add(password.text);
+    crypto::SecretText password("Password=");
+    password.append(DatabasePassword.view());
+    m_connection.params().Add(password.view());
     // The result set stays bound to this connection, which has just closed
     // it with the old parameters (the grid is empty until a table is
     // clicked); DataSource1 presents it, and DBGrid1 shows DataSource1.

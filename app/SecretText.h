@@ -1,28 +1,31 @@
-// Passwords held by the window are overwritten before they are let go.
+// Passwords in the window are crypto::SecretText (UTF-8). The one place a
+// password is a QString is the text a prompt edits: it lives in a
+// PromptSecret, whose characters are wiped when it goes, and is taken from
+// there into a SecretText.
 #pragma once
-
-#include <string>
 
 #include <QString>
 
+#include "crypto/SecretText.h"
+
 namespace app {
 
-// Overwrites the text's characters with zeros when this object is their
-// only holder (a shared buffer is wiped by its last holder), then empties it.
-void WipeSecret(QString& text) noexcept;
-void WipeSecret(std::string& text) noexcept;
+// The text of a password prompt: its initial text and then what was typed.
+struct PromptSecret {
+  PromptSecret() = default;
+  // Starts with the secret's text (the prompt's initial text).
+  explicit PromptSecret(const crypto::SecretText& initial);
+  PromptSecret(const PromptSecret&) = delete;
+  PromptSecret& operator=(const PromptSecret&) = delete;
+  // Overwrites the characters when this object is their only holder (a
+  // buffer shared with another QString is wiped by its last holder).
+  ~PromptSecret();
 
-// Replaces a held password, wiping the text it held.
-void ReplaceSecret(QString& target, const QString& value);
+  // The text as UTF-8 (an unpaired surrogate becomes U+FFFD); the QString is
+  // wiped and emptied.
+  crypto::SecretText Take();
 
-// Text that carries a password (a parameter line, typed text), wiped when
-// it goes.
-template <typename Text>
-struct SecretHolder {
-  Text text;
-  ~SecretHolder() { WipeSecret(text); }
+  QString text;
 };
-using SecretLine = SecretHolder<std::string>;
-using SecretString = SecretHolder<QString>;
 
 }  // namespace app

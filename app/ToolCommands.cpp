@@ -49,13 +49,13 @@ void addLines(QPlainTextEdit* memo, const std::vector<std::string>& list) {
   for (const std::string& line : list) addLines(memo, line);
 }
 
-// Parameter lines that may carry passwords, wiped when they go.
-struct SecretLines {
-  std::vector<std::string> lines;
-  ~SecretLines() {
-    for (std::string& line : lines) WipeSecret(line);
-  }
-};
+// "key=" + value, for a parameter line that may carry a password.
+crypto::SecretText secretLine(std::string_view key, std::string_view value) {
+  crypto::SecretText line(key);
+  line.append("=");
+  line.append(value);
+  return line;
+}
 
 }  // namespace
 
@@ -108,8 +108,7 @@ void TForm1::N17Click() {
     m_connection.Close();
     m_resultSet.Close();
     m_sweep.SetDatabase(DatabasePath.toStdString());
-    SecretLine password{DatabasePassword.toStdString()};
-    m_sweep.SetPassword(password.text);
+    m_sweep.SetPassword(DatabasePassword.view());
     // The service is left alone while its sweep runs: the dialog is modal.
     const WorkOutcome outcome = runOnWorker(m_dialogs, this, QStringLiteral("优化数据库碎片"),
                                             [this](dbaccess::WorkControl& c) { m_sweep.Sweep(c); });
@@ -145,61 +144,56 @@ void TForm1::N16Click() {
 // connection's lines afterwards (the open changes them: no NewPassword line
 // is left, and a successful re-key to a value makes it the Password).
 void TForm1::N13Click() {
-  SecretString typed;
+  PromptSecret typed;
   if (!m_dialogs.inputPrompt(QStringLiteral("数据库加密"), QStringLiteral("请输入新数据库密码"),
                              typed.text, u'*'))
     return;
-  runCommand(ErrorStyle::DefaultDisplay, [this, &typed] {
+  crypto::SecretText newPassword = typed.Take();
+  runCommand(ErrorStyle::DefaultDisplay, [this, &newPassword] {
     postGridRow();
     m_connection.params().Clear();
     m_connection.Close();
     m_connection.params().Add("DriverID=SQLite");
     m_connection.params().Add("Database=" + DatabasePath.toStdString());
-    {
-      SecretLine line{"Password=" + DatabasePassword.toStdString()};
-      m_connection.params().Add(line.text);
-    }
-    {
-      SecretLine line{"NewPassword=" + typed.text.toStdString()};
-      m_connection.params().Add(line.text);
-    }
+    m_connection.params().Add(secretLine("Password", DatabasePassword.view()).view());
+    m_connection.params().Add(secretLine("NewPassword", newPassword.view()).view());
 
-    SecretLines before{m_connection.params().Lines()};
-    SecretLines after;
+    const std::vector<crypto::SecretText> before = m_connection.params().CopyLines();
+    std::vector<crypto::SecretText> after;
     WorkOutcome outcome = WorkOutcome::Finished;
     try {
       outcome = runOnWorker(m_dialogs, this, QStringLiteral("修改数据库密码"),
                             [&before, &after](dbaccess::WorkControl& c) {
                               dbaccess::DatabaseConnection rekeyed;
-                              for (const std::string& line : before.lines) rekeyed.params().Add(line);
+                              for (const crypto::SecretText& line : before) rekeyed.params().Add(line.view());
                               rekeyed.setWorkControl(&c);
                               try {
                                 rekeyed.Open();
                               } catch (...) {
-                                after.lines = rekeyed.params().Lines();
+                                after = rekeyed.params().CopyLines();
                                 throw;
                               }
-                              after.lines = rekeyed.params().Lines();
+                              after = rekeyed.params().CopyLines();
                               rekeyed.Close();
                             });
     } catch (...) {
-      adoptParams(after.lines);
+      adoptParams(after);
       throw;
     }
-    adoptParams(after.lines);
+    adoptParams(after);
     if (outcome == WorkOutcome::Cancelled) {
       setStatusText(kCancelledStatus);
       return;
     }
-    ReplaceSecret(DatabasePassword, typed.text);
+    DatabasePassword = std::move(newPassword);
     ShowMessage(m_dialogs, this, QStringLiteral("数据库密码修改完成,请重新打开数据库."));
   });
 }
 
-void TForm1::adoptParams(const std::vector<std::string>& lines) {
+void TForm1::adoptParams(const std::vector<crypto::SecretText>& lines) {
   if (lines.empty()) return;  // the work never ran: the lines stay
   m_connection.params().Clear();
-  for (const std::string& line : lines) m_connection.params().Add(line);
+  for (const crypto::SecretText& line : lines) m_connection.params().Add(line.view());
 }
 
 void TForm1::N11Click() {

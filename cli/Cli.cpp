@@ -33,36 +33,52 @@ constexpr const char* kUsage =
     "  insert SQL NAME=TEXT...\n"
     "  delete SQL ROW\n";
 
-std::string envValue(const std::string& name) {
+// The variable's text; the environment keeps its own copy, ours wipes itself.
+crypto::SecretText envValue(const std::string& name) {
   const char* v = std::getenv(name.c_str());
-  return v ? v : "";
+  return crypto::SecretText(v ? v : "");
+}
+
+// "key=" + value, for a line that may hold a password.
+crypto::SecretText secretLine(std::string_view key, std::string_view value) {
+  crypto::SecretText line(key);
+  line.append("=");
+  line.append(value);
+  return line;
 }
 
 struct Parsed {
-  std::vector<std::string> lines;
+  std::vector<crypto::SecretText> lines;  // any of them may hold a password
   std::string database;
   std::string command;
   std::vector<std::string> args;
-  std::string password;
+  crypto::SecretText password;
 };
 
 Parsed parseArgs(const std::vector<std::string>& argv) {
   Parsed p;
   std::size_t i = 1;
-  auto next = [&](const std::string& opt) -> std::string {
+  auto next = [&](const std::string& opt) -> const std::string& {
     if (i + 1 >= argv.size()) throw UsageError{opt + " needs a value"};
     return argv[++i];
   };
   for (; i < argv.size(); ++i) {
     const std::string& a = argv[i];
     if (a.rfind("--", 0) != 0) break;
-    if (a == "--param") p.lines.push_back(next(a));
-    else if (a == "--password") p.lines.push_back("Password=" + (p.password = next(a)));
-    else if (a == "--password-env") p.lines.push_back("Password=" + (p.password = envValue(next(a))));
-    else if (a == "--new-password") p.lines.push_back("NewPassword=" + next(a));
-    else if (a == "--new-password-env") p.lines.push_back("NewPassword=" + envValue(next(a)));
-    else if (a == "--encrypt") p.lines.push_back("Encrypt=" + next(a));
-    else throw UsageError{"unknown option " + a};
+    if (a == "--param") {
+      p.lines.emplace_back(next(a));
+    } else if (a == "--password" || a == "--password-env") {
+      p.password = a == "--password" ? crypto::SecretText(next(a)) : envValue(next(a));
+      p.lines.push_back(secretLine("Password", p.password.view()));
+    } else if (a == "--new-password") {
+      p.lines.push_back(secretLine("NewPassword", next(a)));
+    } else if (a == "--new-password-env") {
+      p.lines.push_back(secretLine("NewPassword", envValue(next(a)).view()));
+    } else if (a == "--encrypt") {
+      p.lines.push_back(secretLine("Encrypt", next(a)));
+    } else {
+      throw UsageError{"unknown option " + a};
+    }
   }
   if (i + 1 >= argv.size()) throw UsageError{"DATABASE and COMMAND are required"};
   p.database = argv[i];
@@ -82,8 +98,8 @@ int runCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream
     dbaccess::DatabaseConnection conn;
     conn.params().Add("DriverID=SQLite");
     conn.params().Add("Database=" + p.database);
-    for (const std::string& l : p.lines) conn.params().Add(l);
-    CommandContext ctx{conn, p.args, out, err, p.database, p.password, errIsTerminal};
+    for (const crypto::SecretText& l : p.lines) conn.params().Add(l.view());
+    CommandContext ctx{conn, p.args, out, err, p.database, std::move(p.password), errIsTerminal};
     return cmd->second(ctx);
   } catch (const UsageError& u) {
     err << "marrowbase-cli: " << u.what << "\n" << kUsage;

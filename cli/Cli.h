@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "crypto/SecretText.h"
+
 namespace dbaccess {
 class DatabaseConnection;
 }
@@ -22,7 +24,7 @@ struct CommandContext {
   std::ostream& out;
   std::ostream& err;
   std::string databasePath;
-  std::string password;  // from --password / --password-env, for the sweep
+  crypto::SecretText password;  // from --password / --password-env, for the sweep
   bool errIsTerminal = false;  // long work shows its progress on err
 };
 

@@ -30,7 +30,7 @@ int sweepCommand(CommandContext& c) {
   dbaccess::DatabaseSweep sweep;
   sweep.SetDriverLink(&link);
   sweep.SetDatabase(c.databasePath);
-  sweep.SetPassword(c.password);
+  sweep.SetPassword(c.password.view());
   TerminalProgress progress(c.err, c.errIsTerminal, "compacting");
   if (dbaccess::WorkControl* control = progress.control()) sweep.Sweep(*control);
   else sweep.Sweep();

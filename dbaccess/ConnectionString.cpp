@@ -7,75 +7,81 @@
 namespace dbaccess {
 namespace {
 
-// Cuts text at ";" outside double quotes and outside brace pairs.
-std::vector<std::string> splitItems(const std::string& text) {
-  std::vector<std::string> items;
-  std::string cur;
+// Cuts text at ";" outside double quotes and outside brace pairs. The items
+// are views into text: a password in it is not copied.
+std::vector<std::string_view> splitItems(std::string_view text) {
+  std::vector<std::string_view> items;
+  std::size_t start = 0;
   bool inQuote = false;
   int braces = 0;
-  for (char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     if (c == '"' && braces == 0) {
       inQuote = !inQuote;
     } else if (!inQuote) {
       if (c == '{') ++braces;
       else if (c == '}' && braces > 0) --braces;
       else if (c == ';' && braces == 0) {
-        items.push_back(cur);
-        cur.clear();
-        continue;
+        items.push_back(text.substr(start, i - start));
+        start = i + 1;
       }
     }
-    cur += c;
   }
-  items.push_back(cur);
+  items.push_back(text.substr(start));
   return items;
 }
 
 // A value in double quotes loses them, two inner quotes standing for one; a
 // value in braces loses the outer pair.
-std::string unwrapValue(const std::string& v) {
+crypto::SecretText unwrapValue(std::string_view v) {
+  crypto::SecretText r;
   if (v.size() >= 2 && v.front() == '"' && v.back() == '"') {
-    std::string r;
     for (std::size_t i = 1; i + 1 < v.size(); ++i) {
-      r += v[i];
+      r.append(v[i]);
       if (v[i] == '"' && i + 2 < v.size() && v[i + 1] == '"') ++i;
     }
-    return r;
+  } else if (v.size() >= 2 && v.front() == '{' && v.back() == '}') {
+    r.append(v.substr(1, v.size() - 2));
+  } else {
+    r.append(v);
   }
-  if (v.size() >= 2 && v.front() == '{' && v.back() == '}') return v.substr(1, v.size() - 2);
-  return v;
+  return r;
 }
 
 }  // namespace
 
 void ParseConnectionString(const std::string& text, Params& params) {
-  for (const std::string& raw : splitItems(text)) {
-    std::string item = trimSpaces(raw);
+  // Views into text and SecretText copies only: a value may be a password.
+  for (const std::string_view raw : splitItems(text)) {
+    const std::string_view item = trimView(raw);
     if (item.empty()) continue;
-    std::string key = "Database";
-    std::string value = item;
+    std::string_view key = "Database";
+    std::string_view value = item;
     auto eq = item.find('=');
-    if (eq != std::string::npos) {
-      key = trimSpaces(std::string_view(item).substr(0, eq));
-      value = trimSpaces(std::string_view(item).substr(eq + 1));
+    if (eq != std::string_view::npos) {
+      key = trimView(item.substr(0, eq));
+      value = trimView(item.substr(eq + 1));
     }
     if (key.empty()) continue;
     // A quoted value keeps every character between its quotes: one with
     // blanks at its ends stays quoted in its line (see Params.h).
-    std::string inner;
-    if (UnencloseDoubling(value, '"', inner) && hasTrimmableEdge(inner)) {
-      params.SetValue(key, QuoteConnectionValue(inner));
+    crypto::SecretText inner;
+    if (UnencloseDoubling(value, '"', inner) && hasTrimmableEdge(inner.view())) {
+      crypto::SecretText quoted;
+      AppendEnclosedDoubling(quoted, inner.view(), '"');
+      params.SetValue(key, quoted.view());
       continue;
     }
-    value = trimSpaces(unwrapValue(value));
-    if (value.empty()) params.Remove(key);
-    else params.SetValue(key, value);
+    const crypto::SecretText unwrapped = unwrapValue(value);
+    const std::string_view kept = trimView(unwrapped.view());
+    if (kept.empty()) params.Remove(key);
+    else params.SetValue(key, kept);
   }
 }
 
 std::string JoinConnectionString(const Params& params) {
   std::string r;
-  for (const std::string& l : params.Lines()) {
+  for (const std::string_view l : params.Lines()) {
     if (!r.empty()) r += ";";
     r += l;
   }

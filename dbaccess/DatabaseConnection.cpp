@@ -127,7 +127,7 @@ DatabaseConnection::~DatabaseConnection() { Close(); }
 void DatabaseConnection::SetConnectionString(const std::string& text) {
   Close();
   m_params.Clear();
-  if (trimSpaces(text).empty()) return;
+  if (trimView(text).empty()) return;  // no copy: the text may hold a password
   if (text.find('=') == std::string::npos)
     throw DalError::layer(kTagConnection, kNoDefinitionCode,
                           "Connection definition [" + trimSpaces(text) + "] is not found");
@@ -147,7 +147,7 @@ void DatabaseConnection::Open() {
   // does not re-key again; a successful re-key to a value makes it the
   // Password. m_db is still null here, so the change hook closes nothing.
   const bool rekey = m_params.Present("NewPassword");
-  const std::string newPassword = m_params.Value("NewPassword");
+  const crypto::SecretText newPassword = m_params.SecretValue("NewPassword");
   try {
     openSequence();
   } catch (...) {
@@ -156,7 +156,7 @@ void DatabaseConnection::Open() {
     throw;
   }
   DbHandle opened = std::move(m_db);
-  if (rekey && !newPassword.empty()) m_params.SetValue("Password", newPassword);
+  if (rekey && !newPassword.empty()) m_params.SetValue("Password", newPassword.view());
   m_params.Remove("NewPassword");
   m_db = std::move(opened);
 }

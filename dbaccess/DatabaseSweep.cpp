@@ -2,16 +2,12 @@
 
 #include "dbaccess/BusyCursor.h"
 #include "dbaccess/DatabaseConnection.h"
-#include "dbaccess/TextUtil.h"
 #include "engine/Engine.h"
 
 namespace dbaccess {
-DatabaseSweep::~DatabaseSweep() { WipeSecret(m_password); }
+DatabaseSweep::~DatabaseSweep() = default;
 
-void DatabaseSweep::SetPassword(const std::string& password) {
-  WipeSecret(m_password);
-  m_password = password;
-}
+void DatabaseSweep::SetPassword(std::string_view password) { m_password.assign(password); }
 
 void DatabaseSweep::Sweep() { run(nullptr); }
 
@@ -24,9 +20,9 @@ void DatabaseSweep::run(WorkControl* control) {
   conn.params().Add("DriverID=" + (m_driverLink ? m_driverLink->DriverID() : std::string()));
   conn.params().Add("Database=" + m_database);
   if (!m_password.empty()) {
-    std::string line = "Password=" + m_password;
-    conn.params().Add(line);
-    WipeSecret(line);
+    crypto::SecretText line("Password=");
+    line.append(m_password.view());
+    conn.params().Add(line.view());
   }
   conn.Open();
   {

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+
+#include "crypto/SecretText.h"
 
 namespace dbaccess {
 
@@ -29,7 +32,7 @@ public:
   const std::string& Database() const noexcept { return m_database; }
   // The file's password, empty for a plain file. Taken whole (";" and "="
   // included); wiped when replaced and when the service is released.
-  void SetPassword(const std::string& password);
+  void SetPassword(std::string_view password);
   // Without a link no driver is named and the open fails (340).
   void SetDriverLink(const SQLiteDriverLink* link) noexcept { m_driverLink = link; }
   const SQLiteDriverLink* DriverLink() const noexcept { return m_driverLink; }
@@ -47,7 +50,7 @@ private:
   void run(WorkControl* control);
 
   std::string m_database;
-  std::string m_password;
+  crypto::SecretText m_password;
   const SQLiteDriverLink* m_driverLink = nullptr;
 };
 

@@ -159,12 +159,15 @@ private:
 
 // One parameter line as key "=" value; any key holding PASSWORD (upper-cased)
 // shows the mask whatever its value.
-std::string parameterLine(const std::string& stored) {
+std::string parameterLine(std::string_view stored) {
   const auto eq = stored.find('=');
-  const std::string key = stored.substr(0, eq);
-  const std::string value = eq == std::string::npos ? std::string() : stored.substr(eq + 1);
+  const std::string_view key = stored.substr(0, eq);
+  const std::string_view value = eq == std::string_view::npos ? std::string_view() : stored.substr(eq + 1);
   const bool secret = upperAscii(key).find("PASSWORD") != std::string::npos;
-  return key + "=" + (secret ? kPasswordMask : value);
+  std::string line(key);
+  line += '=';
+  line += secret ? std::string_view(kPasswordMask) : value;
+  return line;
 }
 
 }  // namespace
@@ -199,7 +202,7 @@ ReportStatus GetInfoReport(DatabaseConnection& conn, std::vector<std::string>& l
 
   if (items & riConnDef) {
     Section s(list, "Connection definition parameters");
-    for (const std::string& l : conn.params().Lines()) s.line(parameterLine(l));
+    for (const std::string_view l : conn.params().Lines()) s.line(parameterLine(l));
   }
   if (items & riDAL) {
     Section s(list, "DAL info");

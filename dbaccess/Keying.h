@@ -11,7 +11,7 @@
 // file until it ends.
 #pragma once
 
-#include <string>
+#include <string_view>
 
 struct sqlite3;
 
@@ -29,6 +29,6 @@ void ApplyNewPassword(sqlite3* db, const Params& params);
 
 // Keys (rekey false) or re-keys db with password, prefixed by encrypt as the
 // parameters are; the prepared copy is wiped. Raises the engine's error.
-void KeyDatabase(sqlite3* db, bool rekey, const std::string& password, const std::string& encrypt);
+void KeyDatabase(sqlite3* db, bool rekey, std::string_view password, std::string_view encrypt);
 
 }  // namespace dbaccess

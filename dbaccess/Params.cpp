@@ -12,84 +12,84 @@ std::string_view keyOf(std::string_view line) {
 }
 
 bool keyMatches(std::string_view line, std::string_view key) {
-  return equalsNoCase(trimSpaces(keyOf(line)), trimSpaces(key));
+  return equalsNoCase(trimView(keyOf(line)), trimView(key));
 }
 
 }  // namespace
-
-Params::~Params() {
-  for (std::string& l : m_lines) WipeSecret(l);
-}
 
 void Params::changing() {
   if (m_changeHook) m_changeHook();
 }
 
-void Params::Add(const std::string& line) {
+void Params::Add(std::string_view line) {
   changing();
-  m_lines.push_back(line);
+  m_lines.emplace_back(line);
 }
 
 void Params::Clear() {
   changing();
-  for (std::string& l : m_lines) WipeSecret(l);
   m_lines.clear();
+}
+
+std::vector<std::string_view> Params::Lines() const {
+  std::vector<std::string_view> lines;
+  lines.reserve(m_lines.size());
+  for (const crypto::SecretText& l : m_lines) lines.push_back(l.view());
+  return lines;
+}
+
+std::vector<crypto::SecretText> Params::CopyLines() const {
+  std::vector<crypto::SecretText> lines;
+  lines.reserve(m_lines.size());
+  for (const crypto::SecretText& l : m_lines) lines.push_back(l.Clone());
+  return lines;
 }
 
 int Params::indexOf(std::string_view key) const {
   for (std::size_t i = 0; i < m_lines.size(); ++i)
-    if (keyMatches(m_lines[i], key)) return static_cast<int>(i);
+    if (keyMatches(m_lines[i].view(), key)) return static_cast<int>(i);
   return -1;
 }
 
 bool Params::Present(std::string_view key) const { return indexOf(key) >= 0; }
 
-bool Params::HasValue(std::string_view key) const { return !Value(key).empty(); }
+bool Params::HasValue(std::string_view key) const { return !SecretValue(key).empty(); }
 
-std::string Params::Value(std::string_view key) const {
+crypto::SecretText Params::SecretValue(std::string_view key) const {
+  crypto::SecretText value;
   int i = indexOf(key);
-  if (i < 0) return {};
-  const std::string& line = m_lines[static_cast<std::size_t>(i)];
+  if (i < 0) return value;
+  const std::string_view line = m_lines[static_cast<std::size_t>(i)].view();
   auto eq = line.find('=');
-  if (eq == std::string::npos) return {};
-  std::string value = trimSpaces(std::string_view(line).substr(eq + 1));
-  std::string kept;
-  if (UnencloseDoubling(value, '"', kept) && hasTrimmableEdge(kept)) {
-    WipeSecret(value);
-    return kept;
-  }
+  if (eq == std::string_view::npos) return value;
+  const std::string_view trimmed = trimView(line.substr(eq + 1));
+  if (UnencloseDoubling(trimmed, '"', value) && hasTrimmableEdge(value.view())) return value;
+  value.assign(trimmed);
   return value;
 }
+
+std::string Params::Value(std::string_view key) const { return std::string(SecretValue(key).view()); }
 
 std::string Params::ValueOr(std::string_view key, const std::string& fallback) const {
   std::string v = Value(key);
   return v.empty() ? fallback : v;
 }
 
-void Params::SetValue(std::string_view key, const std::string& value) {
+void Params::SetValue(std::string_view key, std::string_view value) {
   changing();
   int i = indexOf(key);
-  if (i < 0) {
-    m_lines.push_back(std::string(key) + "=" + value);
-    return;
-  }
-  std::string& line = m_lines[static_cast<std::size_t>(i)];
-  std::string replaced = std::string(keyOf(line)) + "=" + value;
-  WipeSecret(line);
-  line = std::move(replaced);
+  crypto::SecretText line;
+  line.append(i < 0 ? key : keyOf(m_lines[static_cast<std::size_t>(i)].view()));
+  line.append("=");
+  line.append(value);
+  if (i < 0) m_lines.push_back(std::move(line));
+  else m_lines[static_cast<std::size_t>(i)] = std::move(line);  // the old line is wiped
 }
 
 void Params::Remove(std::string_view key) {
   if (indexOf(key) < 0) return;
   changing();
-  for (auto it = m_lines.begin(); it != m_lines.end();) {
-    if (keyMatches(*it, key)) {
-      WipeSecret(*it);
-      it = m_lines.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  std::erase_if(m_lines, [key](const crypto::SecretText& l) { return keyMatches(l.view(), key); });
 }
 
 }  // namespace dbaccess

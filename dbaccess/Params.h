@@ -15,16 +15,22 @@
 #include <string_view>
 #include <vector>
 
+#include "crypto/SecretText.h"
+
 namespace dbaccess {
 
 class Params {
 public:
   // Appends the line exactly as passed (no parsing, no trimming).
-  void Add(const std::string& line);
+  void Add(std::string_view line);
   // Removes all lines.
   void Clear();
 
-  const std::vector<std::string>& Lines() const noexcept { return m_lines; }
+  // The lines, as views valid until the next change of the list.
+  std::vector<std::string_view> Lines() const;
+  // Copies of the lines that wipe themselves, for an owner that keeps them
+  // past a change of the list (a line may hold a password).
+  std::vector<crypto::SecretText> CopyLines() const;
   std::size_t Count() const noexcept { return m_lines.size(); }
 
   // A line with the key exists.
@@ -34,30 +40,32 @@ public:
   // The trimmed value of the key's first line (or the inside of a value
   // kept in quotes for its blanks, see above), or empty.
   std::string Value(std::string_view key) const;
+  // The same for a value that is a password: no copy of it is left behind.
+  crypto::SecretText SecretValue(std::string_view key) const;
   // The trimmed value when it is not empty, else fallback.
   std::string ValueOr(std::string_view key, const std::string& fallback) const;
 
   // Replaces the value of the key's first line, or appends "key=value".
-  void SetValue(std::string_view key, const std::string& value);
+  void SetValue(std::string_view key, std::string_view value);
   // Removes every line of the key.
   void Remove(std::string_view key);
 
   // Called before any change of the list.
   void setChangeHook(std::function<void()> hook) { m_changeHook = std::move(hook); }
 
+  // Lines may hold passwords: each is a SecretText, wiped when it is
+  // removed, replaced, or released with the list. A list is not copied
+  // (CopyLines gives its lines to an owner that must keep them).
   Params() = default;
-  // Lines may hold passwords: every line is wiped when it is removed,
-  // replaced, or released with the list.
-  ~Params();
-  Params(const Params&) = default;
-  Params& operator=(const Params&) = default;
+  Params(const Params&) = delete;
+  Params& operator=(const Params&) = delete;
 
 private:
   void changing();
   // Index of the key's first line, or -1.
   int indexOf(std::string_view key) const;
 
-  std::vector<std::string> m_lines;
+  std::vector<crypto::SecretText> m_lines;
   std::function<void()> m_changeHook;
 };
 

@@ -12,16 +12,16 @@ namespace dbaccess {
 namespace {
 
 // The old password keys the file when it has one; the new one re-keys it.
-void rekey(sqlite3* db, const std::string& encrypt, const std::string& oldPassword,
-           const std::string& newPassword) {
-  if (!trimSpaces(oldPassword).empty()) KeyDatabase(db, false, oldPassword, encrypt);
+void rekey(sqlite3* db, const std::string& encrypt, std::string_view oldPassword,
+           std::string_view newPassword) {
+  if (!trimView(oldPassword).empty()) KeyDatabase(db, false, oldPassword, encrypt);
   KeyDatabase(db, true, newPassword, encrypt);
 }
 
 }  // namespace
 
-void ChangePassword(DatabaseConnection& connection, const std::string& oldPassword,
-                    const std::string& newPassword) {
+void ChangePassword(DatabaseConnection& connection, std::string_view oldPassword,
+                    std::string_view newPassword) {
   const std::string encrypt = connection.params().Value("Encrypt");
   if (sqlite3* open = connection.rawHandle()) {
     rekey(open, encrypt, oldPassword, newPassword);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace dbaccess {
 
@@ -12,7 +13,7 @@ class DatabaseConnection;
 // the file becomes plain), both prefixed by the connection's Encrypt value.
 // When the connection is not open, the file is opened on its own, read-write
 // with a private cache, and closed afterwards. Raises the layer's error.
-void ChangePassword(DatabaseConnection& connection, const std::string& oldPassword,
-                    const std::string& newPassword);
+void ChangePassword(DatabaseConnection& connection, std::string_view oldPassword,
+                    std::string_view newPassword);
 
 }  // namespace dbaccess

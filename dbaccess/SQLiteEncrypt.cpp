@@ -38,12 +38,17 @@ std::string SQLiteEncryptText(SQLiteEncrypt value) {
 
 std::string SQLiteEncryptChoices() { return "No;" + std::string(crypto::CipherNames()); }
 
-std::string PreparePassword(const std::string& password, const std::string& encrypt) {
-  const std::string p = trimSpaces(password);
-  const std::string e = trimSpaces(encrypt);
+crypto::SecretText PreparePassword(std::string_view password, std::string_view encrypt) {
+  const std::string_view p = trimView(password);
+  const std::string_view e = trimView(encrypt);
   const bool applies = !e.empty() && !equalsNoCase(e, "No");
-  if (applies && !p.empty() && p.find(':') == std::string::npos) return e + ":" + p;
-  return p;
+  crypto::SecretText prepared;
+  if (applies && !p.empty() && p.find(':') == std::string_view::npos) {
+    prepared.append(e);
+    prepared.append(":");
+  }
+  prepared.append(p);
+  return prepared;
 }
 
 }  // namespace dbaccess

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+
+#include "crypto/SecretText.h"
 
 namespace dbaccess {
 
@@ -29,7 +32,8 @@ std::string SQLiteEncryptChoices();
 
 // The password as it goes to the key call: with encrypt applying (not empty
 // and not "No") and a non-empty password without ":", encrypt + ":" +
-// password; otherwise the password unchanged. Both are taken trimmed.
-std::string PreparePassword(const std::string& password, const std::string& encrypt);
+// password; otherwise the password unchanged. Both are taken trimmed. The
+// result is built in place: no other copy of the password is made.
+crypto::SecretText PreparePassword(std::string_view password, std::string_view encrypt);
 
 }  // namespace dbaccess

@@ -2,12 +2,14 @@
 
 namespace dbaccess {
 
-std::string trimSpaces(std::string_view s) {
+std::string_view trimView(std::string_view s) noexcept {
   std::size_t b = 0, e = s.size();
   while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
   while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return std::string(s.substr(b, e - b));
+  return s.substr(b, e - b);
 }
+
+std::string trimSpaces(std::string_view s) { return std::string(trimView(s)); }
 
 static char upperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
@@ -19,36 +21,24 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 }
 
 std::string EncloseDoubling(std::string_view text, char quote) {
-  std::string r(1, quote);
-  for (char c : text) {
-    r += c;
-    if (c == quote) r += quote;
-  }
-  return r + quote;
+  std::string r;
+  AppendEnclosedDoubling(r, text, quote);
+  return r;
 }
 
-bool UnencloseDoubling(std::string_view text, char quote, std::string& out) {
+bool IsEnclosedDoubling(std::string_view text, char quote) noexcept {
   if (text.size() < 2 || text.front() != quote || text.back() != quote) return false;
-  std::string inner;
   for (std::size_t i = 1; i + 1 < text.size(); ++i) {
     if (text[i] == quote) {
       if (i + 2 >= text.size() || text[i + 1] != quote) return false;  // a lone quote ends the form early
       ++i;
     }
-    inner += text[i];
   }
-  out = std::move(inner);
   return true;
 }
 
 bool hasTrimmableEdge(std::string_view s) noexcept {
   return !s.empty() && (static_cast<unsigned char>(s.front()) <= ' ' || static_cast<unsigned char>(s.back()) <= ' ');
-}
-
-void WipeSecret(std::string& secret) noexcept {
-  volatile char* p = secret.data();
-  for (std::size_t i = 0; i < secret.size(); ++i) p[i] = 0;
-  secret.clear();
 }
 
 std::string upperAscii(std::string_view s) {
@@ -92,22 +82,32 @@ std::u16string ToUtf16(std::string_view s) {
   return out;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
+std::size_t EncodeUtf8(char32_t cp, char* out) noexcept {
   if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    out[0] = static_cast<char>(cp);
+    return 1;
   }
+  if (cp < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (cp >> 6));
+    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  if (cp < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (cp >> 12));
+    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (cp >> 18));
+  out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+  return 4;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  char bytes[4];
+  out.append(bytes, EncodeUtf8(cp, bytes));
 }
 
 }  // namespace dbaccess

@@ -42,8 +42,8 @@ TEST_F(MainWindow, CaptionIsTitleAndVersionWithoutSpace) {
 
 TEST_F(MainWindow, NothingIsOpenAtStart) {
   EXPECT_TRUE(form->DatabasePath.isEmpty());
-  EXPECT_TRUE(form->DatabasePassword.isEmpty());
-  EXPECT_TRUE(form->EnteredPassword.isEmpty());
+  EXPECT_TRUE(form->DatabasePassword.empty());
+  EXPECT_TRUE(form->EnteredPassword.empty());
   EXPECT_TRUE(form->CurrentTable.isEmpty());
   EXPECT_EQ(form->CurrentRowKey, 0);
   EXPECT_FALSE(form->connection().Connected());

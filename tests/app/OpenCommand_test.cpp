@@ -9,6 +9,7 @@
 
 #include "WindowFixture.h"
 #include "app/ErrorDisplay.h"
+#include "support/ParamLines.h"
 
 using apptest::DialogCall;
 
@@ -20,7 +21,7 @@ const QStringList kListed{"alpha", "beta", "zeta"};
 class OpenCommand : public apptest::WindowFixture {
 protected:
   bool hasParam(const std::string& line) const {
-    const auto& lines = form->connection().params().Lines();
+    const auto lines = testsupport::lineTexts(form->connection().params());
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   }
   std::string encrypted() {
@@ -45,9 +46,9 @@ TEST_F(OpenCommand, PlainFileOpensWithoutPromptAndListsTablesAndViews) {
   EXPECT_TRUE(messages().empty());
   EXPECT_EQ(items(form->ListBox_TableNames), kListed);
   EXPECT_EQ(form->DatabasePath.toStdString(), path);
-  EXPECT_TRUE(form->DatabasePassword.isEmpty());
+  EXPECT_TRUE(form->DatabasePassword.empty());
   EXPECT_TRUE(form->connection().Connected());
-  EXPECT_EQ(form->connection().params().Lines(),
+  EXPECT_EQ(testsupport::lineTexts(form->connection().params()),
             (std::vector<std::string>{"DriverID=SQLite", "Database=" + path, "OpenMode=CreateUTF8",
                                       "Password="}));
   // Emptied by the command, kept by it.
@@ -145,8 +146,8 @@ struct PromptCase {
   std::optional<QString> typed;  // nullopt: cancelled
   bool listed;                   // the table list shows the file's table
   bool errorBox;                 // the "异常类名称:" box is shown
-  QString enteredAfter;
-  QString passwordAfter;
+  std::string_view enteredAfter;
+  std::string_view passwordAfter;
 };
 
 void PrintTo(const PromptCase& c, std::ostream* os) { *os << c.name; }
@@ -157,7 +158,7 @@ TEST_P(OpenEncrypted, PromptAnswer) {
   const PromptCase& c = GetParam();
   const std::string path = encrypted();
   mark();
-  form->EnteredPassword = "earlier";
+  form->EnteredPassword.assign("earlier");
   dialogs.answerPrompt(c.typed);
   openFile(path);
 
@@ -169,8 +170,8 @@ TEST_P(OpenEncrypted, PromptAnswer) {
   EXPECT_EQ(prompt.mask, QChar(u'*'));
 
   EXPECT_EQ(items(form->ListBox_TableNames), c.listed ? QStringList{"secret"} : QStringList{"earlier"});
-  EXPECT_EQ(form->EnteredPassword, c.enteredAfter);
-  EXPECT_EQ(form->DatabasePassword, c.passwordAfter);
+  EXPECT_EQ(form->EnteredPassword.view(), c.enteredAfter);
+  EXPECT_EQ(form->DatabasePassword.view(), c.passwordAfter);
   ASSERT_EQ(messages().size(), c.errorBox ? 1u : 0u);
   if (c.errorBox) {
     EXPECT_EQ(messages()[0].caption, app::ApplicationTitle());

@@ -11,6 +11,7 @@
 
 #include "WindowFixture.h"
 #include "support/KeyedDb.h"
+#include "support/ParamLines.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ TEST_F(ToolCommands, CompactionWithAWrongPasswordShowsTheError) {
   const std::string path = encryptedDb("e.db", "right", {"CREATE TABLE t(x)"});
   const std::string bytes = testsupport::fileBytes(path);
   form->DatabasePath = QString::fromStdString(path);
-  form->DatabasePassword = "wrong";
+  form->DatabasePassword.assign("wrong");
   form->N17->trigger();
   EXPECT_TRUE(onlyMessage().startsWith("[DAL][Phys][SQLite] ERROR: Cipher: ")) << onlyMessage().toStdString();
   EXPECT_EQ(testsupport::fileBytes(path), bytes);
@@ -203,7 +204,7 @@ TEST_F(ToolCommands, PasswordChangeEncryptsReKeysAndDecrypts) {
   };
   for (const Step& step : {Step{"one", false}, Step{"aes-ecb-192:two", false}, Step{"", true}}) {
     SCOPED_TRACE(step.newPassword.toStdString());
-    const QString old = form->DatabasePassword;
+    const std::string old(form->DatabasePassword.view());
     dialogs.answerPrompt(step.newPassword);
     form->N13->trigger();
     ASSERT_EQ(messages().size(), 1u) << messages()[0].text.toStdString();
@@ -213,16 +214,16 @@ TEST_F(ToolCommands, PasswordChangeEncryptsReKeysAndDecrypts) {
     EXPECT_EQ(prompts().back().text, "请输入新数据库密码");
     EXPECT_EQ(prompts().back().value, "");
     EXPECT_EQ(prompts().back().mask, QChar('*'));
-    EXPECT_EQ(form->DatabasePassword, step.newPassword);
+    EXPECT_EQ(form->DatabasePassword.view(), step.newPassword.toStdString());
     EXPECT_FALSE(form->connection().Connected());
     EXPECT_EQ(items(form->ListBox_TableNames), (QStringList{"a", "\"b c\""}));
     EXPECT_EQ(isPlainFile(path), step.plainAfter);
 
     // The old password no longer opens the file; the open command asks for
     // the new one when there is one.
-    if (!old.isEmpty()) {
+    if (!old.empty()) {
       dbaccess::DatabaseConnection stale;
-      testsupport::setUp(stale, path, {"Password=" + old.toStdString()});
+      testsupport::setUp(stale, path, {"Password=" + old});
       EXPECT_ANY_THROW(testsupport::scalar(stale, "SELECT count(*) FROM a"));
     }
     dialogs.calls.clear();
@@ -240,29 +241,29 @@ TEST_F(ToolCommands, PasswordChangeCancelledOrFailingChangesNothing) {
   dialogs.answerPrompt(QString("right"));
   openFile(path);
   ASSERT_TRUE(form->connection().Connected());
-  const auto lines = form->connection().params().Lines();
+  const auto lines = testsupport::lineTexts(form->connection().params());
 
   dialogs.answerPrompt(std::nullopt);
   form->N13->trigger();
   EXPECT_TRUE(form->connection().Connected());
-  EXPECT_EQ(form->connection().params().Lines(), lines);
+  EXPECT_EQ(testsupport::lineTexts(form->connection().params()), lines);
   EXPECT_TRUE(messages().empty());
 
   // A wrong current password: the error, the file and DatabasePassword as
   // they were, the connection closed with its lines.
   form->connection().Close();
   const std::string bytes = testsupport::fileBytes(path);
-  form->DatabasePassword = "wrong";
+  form->DatabasePassword.assign("wrong");
   dialogs.answerPrompt(QString("new"));
   form->N13->trigger();
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_TRUE(messages()[0].text.startsWith("[DAL][Phys][SQLite] ERROR: Cipher: "))
       << messages()[0].text.toStdString();
   EXPECT_EQ(messages()[0].icon, app::MsgIcon::Error);
-  EXPECT_EQ(form->DatabasePassword, "wrong");
+  EXPECT_EQ(form->DatabasePassword.view(), "wrong");
   EXPECT_EQ(testsupport::fileBytes(path), bytes);
   EXPECT_FALSE(form->connection().Connected());
-  EXPECT_EQ(form->connection().params().Lines(),
+  EXPECT_EQ(testsupport::lineTexts(form->connection().params()),
             (std::vector<std::string>{"DriverID=SQLite", "Database=" + path, "Password=wrong"}));
 }
 

@@ -5,6 +5,7 @@
 
 #include "dbaccess/ConnectionString.h"
 #include "dbaccess/Params.h"
+#include "support/ParamLines.h"
 
 using dbaccess::Params;
 
@@ -14,7 +15,7 @@ std::vector<std::string> parse(const std::string& text, std::vector<std::string>
   Params p;
   for (auto& l : start) p.Add(l);
   dbaccess::ParseConnectionString(text, p);
-  return p.Lines();
+  return testsupport::lineTexts(p);
 }
 
 }  // namespace
