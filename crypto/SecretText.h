@@ -58,7 +58,7 @@ public:
   // this object's own text.
   void assign(std::string_view text) {
     if (m_data && text.size() <= m_capacity) {
-      std::memmove(m_data, text.data(), text.size());
+      if (!text.empty()) std::memmove(m_data, text.data(), text.size());
       SecureWipe(m_data + text.size(), m_capacity - text.size());
       m_size = text.size();
       return;

@@ -98,7 +98,9 @@ TEST(SecretFlow, ConnectionKeyReKeyChangeAndSweepLeaveNoCopy) {
     dbaccess::DatabaseSweep sweep;
     sweep.SetDriverLink(&link);
     sweep.SetDatabase(path);
-    sweep.SetPassword(third.view());
+    crypto::SecretText keyed("aes-256:");  // the sweep takes no Encrypt: the prefix is written out
+    keyed.append(third.view());
+    sweep.SetPassword(keyed.view());
     sweep.Sweep();
   });
   EXPECT_EQ(leaks, 0);
@@ -115,8 +117,8 @@ TEST(SecretFlow, CommandLineAndEnvironmentLeaveNoCopy) {
 
   const std::vector<std::vector<std::string>> runs = {
       {"--password-env", "MB_SECRET_FLOW_PW", "--encrypt", "aes-128", path, "exec", "CREATE TABLE t(x)"},
-      {"--password-env", "MB_SECRET_FLOW_PW", "--new-password", "", path, "open"},
-      {"--password", "", path, "sweep"},
+      {"--password-env", "MB_SECRET_FLOW_PW", "--new-password", "", "--encrypt", "aes-128", path, "open"},
+      {"--password", "", "--encrypt", "aes-128", path, "open"},
   };
   const crypto::SecretText onLine = password("line-");
   for (const auto& run : runs) {
