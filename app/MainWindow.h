@@ -348,6 +348,7 @@ private:
   bool m_shownOnce = false;
   bool m_fetchingRows = false;        // fetchRowsUpTo is running
   bool m_fetchShownPending = false;   // a fetchShownRows call is queued
+  bool m_fetchShownAgain = false;     // the grid scrolled during fetchRowsUpTo
   const exporter::ClassRegistry* m_classes = nullptr;  // null: the program's registry
 };
 

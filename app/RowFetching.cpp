@@ -36,9 +36,15 @@ WorkOutcome TForm1::fetchRowsUpTo(std::int64_t rows) {
   if (m_fetchingRows) return WorkOutcome::Cancelled;  // the running fetch decides
   m_fetchingRows = true;
   struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{m_fetchingRows};
+    TForm1& form;
+    ~Done() {
+      form.m_fetchingRows = false;
+      if (form.m_fetchShownAgain) {
+        form.m_fetchShownAgain = false;
+        form.scheduleFetchShownRows();
+      }
+    }
+  } done{*this};
   const std::int64_t known = m_resultSet.KnownRecordCount();
   const std::int64_t total = known >= 0 ? known : m_resultSet.RecordCount();
   auto reached = [&] { return m_resultSet.AllFetched() || m_resultSet.FetchedCount() >= rows; };
@@ -66,8 +72,9 @@ void TForm1::scheduleFetchShownRows() {
 void TForm1::fetchShownRows() {
   if (DBGrid1->model() != DataSource1 || !m_resultSet.Active() || m_resultSet.AllFetched()) return;
   if (m_fetchingRows) {
-    // The grid scrolled while rows were fetched: look again afterwards.
-    scheduleFetchShownRows();
+    // The grid scrolled while rows were fetched: look again once that
+    // fetch has ended (fetchRowsUpTo), not at every event-loop turn of it.
+    m_fetchShownAgain = true;
     return;
   }
   int lastShown = DBGrid1->rowAt(DBGrid1->viewport()->height() - 1);
