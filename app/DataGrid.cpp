@@ -43,7 +43,7 @@ bool TypesCharacter(const QKeyEvent* event) {
 // An untouched new row at the end: Down leaves it there, Up drops it.
 bool UntouchedNewRowAtEnd(const grid::ResultSet& rs) {
   return rs.State() == grid::DataSetState::dsInsert && !rs.Modified() && rs.AllFetched() &&
-         rs.RecNo() == rs.FetchedCount();
+         rs.RecNo() == rs.KnownRecordCount();
 }
 
 // The property of an editor whose text has been set once.

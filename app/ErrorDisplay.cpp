@@ -8,6 +8,7 @@
 
 #include "app/Dialogs.h"
 #include "dbaccess/DalError.h"
+#include "dbaccess/WorkControl.h"
 
 namespace app {
 
@@ -48,12 +49,25 @@ void ShowMessage(Dialogs& dialogs, QWidget* owner, const QString& text) {
   dialogs.messageBox(owner, ApplicationTitle(), text, MsgIcon::None, MsgButtons::Ok);
 }
 
+// Work the user cancelled is no error: nothing is shown for it.
+bool IsCancel(std::exception_ptr error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const dbaccess::WorkCancelled&) {
+    return true;
+  } catch (...) {
+  }
+  return false;
+}
+
 void ShowDefaultError(Dialogs& dialogs, QWidget* owner, std::exception_ptr error) {
+  if (IsCancel(error)) return;
   dialogs.messageBox(owner, ApplicationTitle(), DefaultErrorText(DescribeError(error).message),
                      MsgIcon::Error, MsgButtons::Ok);
 }
 
 void ShowExceptionBox(Dialogs& dialogs, QWidget* owner, std::exception_ptr error) {
+  if (IsCancel(error)) return;
   ShowMessage(dialogs, owner, ExceptionBoxText(DescribeError(error)));
 }
 

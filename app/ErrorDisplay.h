@@ -43,6 +43,9 @@ QString DefaultErrorText(const QString& message);
 QString ExceptionBoxText(const ErrorInfo& info);
 
 void ShowMessage(Dialogs& dialogs, QWidget* owner, const QString& text);
+// Whether the error is the user's cancel of long work (dbaccess::WorkCancelled),
+// which the two displays below pass over without a message.
+bool IsCancel(std::exception_ptr error);
 void ShowDefaultError(Dialogs& dialogs, QWidget* owner, std::exception_ptr error);
 void ShowExceptionBox(Dialogs& dialogs, QWidget* owner, std::exception_ptr error);
 

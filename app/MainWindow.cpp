@@ -50,6 +50,11 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), m_dialo
       QApplication::restoreOverrideCursor();
   });
 
+  m_resultSet.SetLongWorkRunner(
+      [this](const std::function<bool()>& step, const std::function<std::int64_t()>& counted) {
+        return buildPositionIndex(step, counted);
+      });
+
   FormCreate();
 }
 

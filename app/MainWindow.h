@@ -315,6 +315,9 @@ private:
   // when the user stopped it, or when a fetch is already running; the rows
   // fetched stay either way. Raises the result set's errors.
   WorkOutcome fetchRowsUpTo(std::int64_t rows);
+  // The result set's runner of the position index build: in slices under
+  // the progress dialog; false when cancelled, or when a build is running.
+  bool buildPositionIndex(const std::function<bool()>& step, const std::function<std::int64_t()>& counted);
   // Fetches up to the last row DBGrid1 shows, soon (coalesced) / now.
   void scheduleFetchShownRows();
   void fetchShownRows();
@@ -347,6 +350,7 @@ private:
   dbaccess::DatabaseSweep m_sweep;
   bool m_shownOnce = false;
   bool m_fetchingRows = false;        // fetchRowsUpTo is running
+  bool m_buildingIndex = false;       // buildPositionIndex is running
   bool m_fetchShownPending = false;   // a fetchShownRows call is queued
   bool m_fetchShownAgain = false;     // the grid scrolled during fetchRowsUpTo
   const exporter::ClassRegistry* m_classes = nullptr;  // null: the program's registry

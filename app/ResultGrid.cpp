@@ -17,6 +17,7 @@
 
 #include "app/MainWindow.h"
 #include "dbaccess/SqlCommand.h"
+#include "dbaccess/WorkControl.h"
 #include "grid/ResultSetModel.h"
 
 namespace app {
@@ -100,8 +101,14 @@ void TForm1::openResult() {
   showRecordCount();
 }
 
+// Counting a large table can be cancelled: the panel then shows no count
+// rather than a wrong one.
 void TForm1::showRecordCount() {
-  setStatusText(QStringLiteral("共") + QString::number(m_resultSet.RecordCount()));
+  try {
+    setStatusText(QStringLiteral("共") + QString::number(m_resultSet.RecordCount()));
+  } catch (const dbaccess::WorkCancelled&) {
+    setStatusText(QString());
+  }
 }
 
 void TForm1::openCheckedResult(const std::string& sql, const std::vector<dbaccess::ParamValue>& values,

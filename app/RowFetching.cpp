@@ -7,6 +7,11 @@
 // a cancel stops where it is, keeping the rows fetched; the grid then shows
 // the last of them, so that it never stands on rows that are not there.
 //
+// A result held as a window over its table (ResultSet.h) reads the rows
+// shown by a seek each, once its position index is built; the build runs in
+// slices under the progress dialog ("正在统计记录", rows counted), and a
+// cancel leaves the operation that needed it undone.
+//
 // What must hold: fetching never runs inside itself (the event-loop turns
 // of a slice may scroll the grid again; such a request is taken up when the
 // running one ends), and no error escapes into Qt.
@@ -69,8 +74,33 @@ void TForm1::scheduleFetchShownRows() {
       Qt::QueuedConnection);
 }
 
+bool TForm1::buildPositionIndex(const std::function<bool()>& step, const std::function<std::int64_t()>& counted) {
+  // A build asked for from an event-loop turn of another is not started.
+  if (m_buildingIndex) return false;
+  m_buildingIndex = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{m_buildingIndex};
+  return runInSlices(m_dialogs, this, QStringLiteral("正在统计记录"), [&](dbaccess::WorkControl& control) {
+           const bool more = step();
+           control.report(counted(), 0);
+           return more;
+         }) == WorkOutcome::Finished;
+}
+
 void TForm1::fetchShownRows() {
-  if (DBGrid1->model() != DataSource1 || !m_resultSet.Active() || m_resultSet.AllFetched()) return;
+  if (DBGrid1->model() != DataSource1 || !m_resultSet.Active()) return;
+  if (m_resultSet.Seekable() && m_resultSet.AllFetched()) {
+    // A window over the table: a seek and a rowset for what is not held.
+    const int first = DBGrid1->rowAt(0);
+    int last = DBGrid1->rowAt(DBGrid1->viewport()->height() - 1);
+    if (first < 0) return;
+    if (last < 0) last = DataSource1->rowCount() - 1;
+    runCommand(ErrorStyle::DefaultDisplay, [&] { m_resultSet.FetchRows(first, last); });
+    return;
+  }
+  if (m_resultSet.AllFetched()) return;
   if (m_fetchingRows) {
     // The grid scrolled while rows were fetched: look again once that
     // fetch has ended (fetchRowsUpTo), not at every event-loop turn of it.

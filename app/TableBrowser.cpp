@@ -120,8 +120,10 @@ void TForm1::N2Click() {
 void TForm1::N3Click() {
   runCommand(ErrorStyle::DefaultDisplay, [this] {
     postGridRow();
-    if (!m_resultSet.Active() || m_resultSet.AllFetched()) {
-      m_resultSet.Last();  // raises the closed-dataset error when closed
+    if (!m_resultSet.Active() || m_resultSet.AllFetched() || m_resultSet.Seekable()) {
+      // A window over its table seeks to its last rows once its index is
+      // built (with progress); a closed result raises its error.
+      m_resultSet.Last();
       return;
     }
     if (fetchRowsUpTo(std::numeric_limits<std::int64_t>::max()) == WorkOutcome::Finished) {

@@ -44,6 +44,15 @@ void postEvent(sqlite3_context* ctx, int argc, sqlite3_value** argv) noexcept {
   }
 }
 
+void rowSample(sqlite3_context* ctx, int, sqlite3_value** argv) noexcept {
+  auto* sampler = static_cast<RowSampler*>(sqlite3_value_pointer(argv[0], kRowSamplerType));
+  if (!sampler || sampler->period <= 0) {
+    sqlite3_result_error(ctx, "MB_ROW_SAMPLE: no row sampler", -1);
+    return;
+  }
+  sqlite3_result_int(ctx, sampler->rows++ % sampler->period == 0 ? 1 : 0);
+}
+
 }  // namespace
 
 void RegisterLayerFunctions(sqlite3* db) {
@@ -53,6 +62,9 @@ void RegisterLayerFunctions(sqlite3* db) {
                                              lastInsertAutogen, nullptr, nullptr, nullptr));
   checkEngine(db, sqlite3_create_function_v2(db, "POST_EVENT", -1, SQLITE_UTF8, nullptr, postEvent,
                                              nullptr, nullptr, nullptr));
+  // Counts the rows of one statement: never constant, never in a schema.
+  checkEngine(db, sqlite3_create_function_v2(db, "MB_ROW_SAMPLE", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
+                                             rowSample, nullptr, nullptr, nullptr));
 }
 
 void SetPostEventHandler(PostEventHandler handler) {

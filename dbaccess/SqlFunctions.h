@@ -3,16 +3,28 @@
 //   POST_EVENT(name, ...)  posts each non-NULL argument, as text, as a named
 //                          event to the process's event handler (if one is
 //                          set); returns NULL
+//   MB_ROW_SAMPLE(p)       true for every period-th row it is called on: p is
+//                          a RowSampler bound with sqlite3_bind_pointer under
+//                          kRowSamplerType (any other value is an error), so
+//                          SQL text cannot reach it; not for views or triggers
 // The optional expression library is not registered, so the engine's own
 // functions (instr among them) keep their meaning.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
 struct sqlite3;
 
 namespace dbaccess {
+
+// The state MB_ROW_SAMPLE counts in: rows seen so far, and the period.
+struct RowSampler {
+  std::int64_t rows = 0;
+  std::int64_t period = 1;
+};
+inline constexpr const char* kRowSamplerType = "mb_row_sampler";
 
 // Registers the functions on db; raises the engine's error on failure.
 void RegisterLayerFunctions(sqlite3* db);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 
@@ -63,6 +64,13 @@ private:
   Progress m_progress;
   sqlite3* m_db = nullptr;
   std::function<void(Progress)> m_observer;
+};
+
+// Raised by an operation whose long work the user cancelled before it
+// changed anything; a command that meets it ends without a message.
+class WorkCancelled : public std::exception {
+public:
+  const char* what() const noexcept override { return "cancelled"; }
 };
 
 // Attaches db to control (when not null) for the guard's life.

@@ -100,7 +100,7 @@ void ResultSet::openStatement() {
 }
 
 // Describes the statement at hand and fetches its first rowset.
-void ResultSet::startResult(bool rowAtHand) {
+void ResultSet::startResult(bool rowAtHand, bool keepIndex) {
   const dbaccess::RowReader reader = m_command.Reader();
   std::vector<ColumnInfo> columns = DescribeColumns(reader, rowAtHand);
   if (!sameFields(columns, m_columns)) ++m_generation;
@@ -115,6 +115,7 @@ void ResultSet::startResult(bool rowAtHand) {
   m_modified = false;
   m_atEnd = !rowAtHand;
   m_count.reset();
+  if (startWindow(keepIndex)) return;
   if (rowAtHand) appendRowAtHand();
   fetch(RowsetSize - m_rows.Count());
 }
@@ -143,7 +144,7 @@ void ResultSet::Open() {
   m_statementsExecuted = 0;
   resetWith([this] {
     openStatement();
-    setCurrent(m_rows.Count() > 0 ? 1 : 0);
+    setCurrent(FetchedCount() > 0 ? 1 : 0);
     m_eof = m_current == 0;
   });
 }
@@ -151,6 +152,9 @@ void ResultSet::Open() {
 void ResultSet::release() noexcept {
   m_command.Reset();
   m_rows.Clear();
+  m_window.reset();
+  m_inOrder = 0;
+  m_localRow = -1;
   m_columns.clear();
   m_fieldColumns.clear();
   m_updateTable.clear();
@@ -178,6 +182,11 @@ void ResultSet::Close() noexcept {
 // A rollback is coming: the statement must stop reading. The rows fetched
 // so far stay, and are then all the rows there are.
 void ResultSet::closeCursor() noexcept {
+  if (m_window) {
+    // Nothing is open between reads; only an index build under way stops.
+    m_window->Index().Abort();
+    return;
+  }
   if (!m_active || m_atEnd) return;
   m_command.ResetCurrent();
   m_atEnd = true;
@@ -231,11 +240,37 @@ void ResultSet::fetchAll() { fetch(INT_MAX); }
 int ResultSet::FetchMore() {
   if (!m_active || m_atEnd) return 0;
   dbaccess::BusyCursor busy;
-  return fetch(RowsetSize);
+  return m_window ? windowFetchInOrder(RowsetSize) : fetch(RowsetSize);
+}
+
+int ResultSet::FetchedCount() const noexcept {
+  if (!m_window) return m_rows.Count();
+  return static_cast<int>(m_inOrder + (m_localRow >= 0 && m_localRow <= m_inOrder ? 1 : 0));
+}
+
+bool ResultSet::RowAtHand(int row) const noexcept {
+  if (!m_active || row < 0) return false;
+  if (!m_window) return row < m_rows.Count();
+  return row == m_localRow || m_window->Held(tablePosition(row));
+}
+
+void ResultSet::FetchRows(int first, int last) {
+  if (!m_active) return;
+  dbaccess::BusyCursor busy;
+  if (m_window) holdRows(first, last);
+  else if (last >= 0) fetchUntil(last + 1);
+}
+
+std::size_t ResultSet::RowBytesHeld() const noexcept {
+  return m_rows.BytesHeld() + (m_window ? m_window->BytesHeld() : 0);
 }
 
 std::int64_t ResultSet::RecordCount() {
   if (!m_active) return 0;
+  if (m_window) {
+    ensureIndex();
+    return windowRows();
+  }
   if (!m_atEnd && !m_count) {
     m_count = countRows();
     if (!m_inReset) notify([](ResultSetObserver& o) { o.RecordCountKnown(); });
@@ -245,6 +280,7 @@ std::int64_t ResultSet::RecordCount() {
 
 std::int64_t ResultSet::KnownRecordCount() const noexcept {
   if (!m_active) return 0;
+  if (m_window) return m_atEnd ? windowRows() : -1;
   if (m_atEnd) return m_rows.Count();
   if (!m_count) return -1;
   return std::max<std::int64_t>(*m_count, m_rows.Count());
@@ -272,8 +308,15 @@ std::int64_t ResultSet::countRows() {
 void ResultSet::setCurrent(int recNo) {
   const int previous = m_current;
   m_current = recNo;
-  if (recNo > 0) m_rows.Read(recNo - 1, ColumnCount(), m_currentValues);
-  else m_currentValues.assign(m_columns.size(), FieldValue{});
+  if (recNo <= 0) {
+    m_currentValues.assign(m_columns.size(), FieldValue{});
+  } else if (!m_window) {
+    m_rows.Read(recNo - 1, ColumnCount(), m_currentValues);
+  } else if (recNo - 1 != m_localRow) {
+    // The caller has set a new row's values.
+    if (!RowAtHand(recNo - 1)) holdRows(recNo - 1, recNo - 1);
+    readWindowRow(recNo - 1, m_currentValues);
+  }
   if (!m_inReset && previous != recNo)
     notify([&](ResultSetObserver& o) { o.CurrentRowChanged(previous, recNo); });
 }
@@ -281,15 +324,33 @@ void ResultSet::setCurrent(int recNo) {
 void ResultSet::First() {
   requireActive();
   leaveEditing();
-  setCurrent(m_rows.Count() > 0 ? 1 : 0);
-  m_eof = m_rows.Count() == 0;
+  if (m_window) {
+    dbaccess::BusyCursor busy;
+    holdRows(0, 0);
+  }
+  const bool any = m_window ? windowRows() > 0 : m_rows.Count() > 0;
+  setCurrent(any ? 1 : 0);
+  m_eof = !any;
 }
 
 void ResultSet::Next() {
   requireActive();
   // A dropped new row leaves the row after it current: that is the move.
   if (leaveEditing() != 0) {
-    m_eof = m_rows.Count() == 0;
+    m_eof = (m_window ? windowRows() : m_rows.Count()) == 0;
+    return;
+  }
+  if (m_window) {
+    if (!RowAtHand(m_current)) {
+      dbaccess::BusyCursor busy;
+      holdRows(m_current, m_current);
+    }
+    if (RowAtHand(m_current)) {
+      setCurrent(m_current + 1);
+      m_eof = false;
+    } else {
+      m_eof = true;
+    }
     return;
   }
   if (m_current >= m_rows.Count() && !m_atEnd) {
@@ -308,6 +369,20 @@ void ResultSet::Last() {
   requireActive();
   leaveEditing();
   dbaccess::BusyCursor busy;
+  if (m_window) {
+    ensureIndex();
+    // The last rowset as the table holds it now: one seek and one step.
+    m_window->DropFrom(std::max<std::int64_t>(*m_count - RowsetSize, 0));
+    for (int tries = 0; tries < 2; ++tries) {
+      const int rows = static_cast<int>(windowRows());
+      holdRows(rows - RowsetSize, rows - 1);
+      if (rows == windowRows()) break;
+    }
+    const int rows = static_cast<int>(windowRows());
+    setCurrent(rows);
+    m_eof = rows == 0;
+    return;
+  }
   fetchAll();
   setCurrent(m_rows.Count());
   m_eof = m_rows.Count() == 0;
@@ -317,6 +392,14 @@ void ResultSet::MoveTo(int recNo) {
   requireActive();
   // Row numbers after a dropped new row move up by one.
   if (const int dropped = leaveEditing(); dropped != 0 && recNo > dropped) --recNo;
+  if (m_window) {
+    dbaccess::BusyCursor busy;
+    if (!RowAtHand(std::max(recNo, 1) - 1)) holdRows(std::max(recNo, 1) - 1, std::max(recNo, 1) - 1);
+    const int rows = static_cast<int>(m_atEnd ? windowRows() : FetchedCount());
+    setCurrent(rows == 0 ? 0 : std::clamp(recNo, 1, rows));
+    m_eof = rows == 0;
+    return;
+  }
   if (recNo > m_rows.Count() && !m_atEnd) {
     dbaccess::BusyCursor busy;
     fetchUntil(recNo);
@@ -341,21 +424,39 @@ void ResultSet::Refresh() {
   std::vector<FieldValue> keyValues;
   if (recNo > 0)
     for (int k : keys) keyValues.push_back(m_currentValues[static_cast<std::size_t>(k)]);
+  std::optional<std::int64_t> rowid;
+  bool freshIndex = false;
+  if (m_window) {
+    if (recNo > 0) rowid = m_window->RowidAt(tablePosition(recNo - 1));
+    // A row beyond the first rowset is found again through an index built
+    // anew, before anything changes, so that a cancel leaves all as it was.
+    if (recNo > RowsetSize) {
+      runIndexBuild();
+      freshIndex = true;
+    }
+  }
 
-  resetWith([&] { refreshStatement(recNo, keys, keyValues); });
+  resetWith([&] { refreshStatement(recNo, keys, keyValues, rowid, freshIndex); });
 }
 
 // Runs the open statement again (only that one: statements of the text
 // before it are not repeated) and finds the row to stand on.
-void ResultSet::refreshStatement(int recNo, const std::vector<int>& keys, const std::vector<FieldValue>& keyValues) {
+void ResultSet::refreshStatement(int recNo, const std::vector<int>& keys, const std::vector<FieldValue>& keyValues,
+                                 std::optional<std::int64_t> rowid, bool freshIndex) {
   m_rows.Clear();
   m_cachedRow = -1;
   m_current = 0;
   const std::uint64_t generation = m_generation;
   // The engine prepares the statement anew when the schema has changed,
   // so the columns are described again.
-  startResult(m_command.Execute());
+  startResult(m_command.Execute(), freshIndex);
   const bool sameColumns = generation == m_generation;
+  if (m_window) {
+    const int target = refreshWindow(recNo, sameColumns ? rowid : std::nullopt);
+    setCurrent(target);
+    m_eof = target == 0;
+    return;
+  }
 
   int target = 0;
   if (sameColumns && !keyValues.empty()) {
@@ -413,7 +514,8 @@ const std::vector<FieldValue>& ResultSet::RowValues(int row) const {
   if (m_state != DataSetState::dsBrowse && row == m_current - 1) return m_currentValues;
   if (row != m_cachedRow) {
     m_cachedRow = -1;
-    m_rows.Read(row, ColumnCount(), m_cachedValues);
+    if (m_window) readWindowRow(row, m_cachedValues);
+    else m_rows.Read(row, ColumnCount(), m_cachedValues);
     m_cachedRow = row;
   }
   return m_cachedValues;

@@ -26,6 +26,17 @@
 // statement allows (CountStatement.h) and by fetching every row otherwise;
 // once all rows are fetched, their number is the count.
 //
+// A result that reads one rowid table whole in row-identifier order
+// ("Select * from T", SeekableSource.h) is held as a window over the table
+// instead (TableWindow.h): no statement stays open between reads, and once
+// the position index is built (RecordCount, Last, a move far ahead; it also
+// gives the count) any row is reached by a seek and one rowset, and rows
+// far from use are dropped, so memory stays bounded. Until then it reads
+// its rows in order as above. Everything else reads as before. The index is
+// built through the runner set with SetLongWorkRunner, which may show
+// progress and let the user cancel: the operation that needed it then
+// raises dbaccess::WorkCancelled before changing anything.
+//
 // Every call blocks until the engine is done, showing the busy cursor.
 // Errors are the layer's DalError; the result set's own messages carry the
 // component name: "Query1: Cannot perform this operation on a closed
@@ -36,6 +47,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +62,7 @@
 #include "grid/RegionalFormats.h"
 #include "grid/ResultSetObserver.h"
 #include "grid/RowStore.h"
+#include "grid/TableWindow.h"
 #include "grid/WriteBack.h"
 
 namespace dbaccess {
@@ -133,10 +147,37 @@ public:
   // inserts and deletes), never fewer than the fetched rows; -1 while
   // unknown.
   std::int64_t KnownRecordCount() const noexcept;
-  int FetchedCount() const noexcept { return m_rows.Count(); }
+  // The rows read in order from the first (a result held as a window reads
+  // so only until its count is known).
+  int FetchedCount() const noexcept;
+  // Whether every row can be reached without reading the rows before it:
+  // all rows fetched, or the window's count known.
   bool AllFetched() const noexcept { return !m_active || m_atEnd; }
   // Fetches the next RowsetSize rows; returns how many came.
   int FetchMore();
+  // Whether row (0-based) is at hand for RowValues.
+  bool RowAtHand(int row) const noexcept;
+  // Makes rows first .. last (0-based) at hand: for a window, a seek and a
+  // rowset for each run not held; otherwise every row up to last is
+  // fetched. Rows past the end are not there.
+  void FetchRows(int first, int last);
+
+  // --- the window over a table ---
+  // Whether the rows are held as a window over the table.
+  bool Seekable() const noexcept { return m_window != nullptr; }
+  // Whether the window still needs its position index for a far move or
+  // the count.
+  bool NeedsPositionIndex() const noexcept;
+  // Runs the build of the position index in steps: step() does about a
+  // slice of the work and returns false when it is done; counted() gives
+  // the rows counted so far. The runner returns false when the user
+  // cancelled (the build is then dropped). Unset, the steps run to the end.
+  using LongWorkRunner =
+      std::function<bool(const std::function<bool()>& step, const std::function<std::int64_t()>& counted)>;
+  void SetLongWorkRunner(LongWorkRunner runner) { m_runner = std::move(runner); }
+  // Builds the position index now when the window needs it (raises
+  // WorkCancelled when cancelled); nothing otherwise.
+  void BuildPositionIndex();
 
   // --- editing (ResultSetEditing.cpp) ---
   DataSetState State() const noexcept;
@@ -205,8 +246,8 @@ public:
   void AddObserver(ResultSetObserver* observer);
   void RemoveObserver(ResultSetObserver* observer) noexcept;
 
-  // Memory held by the fetched rows.
-  std::size_t RowBytesHeld() const noexcept { return m_rows.BytesHeld(); }
+  // Memory held by the fetched rows (and the window's index).
+  std::size_t RowBytesHeld() const noexcept;
 
 private:
   friend class Field;
@@ -216,7 +257,7 @@ private:
   void checkField(const Field& f) const;
 
   void openStatement();
-  void startResult(bool rowAtHand);
+  void startResult(bool rowAtHand, bool keepIndex = false);
   void appendRowAtHand();
   int fetch(int limit);
   void fetchUntil(int rows);
@@ -233,7 +274,29 @@ private:
   void removeCurrentRow();
   void runWrite(const GeneratedStatement& st, WriteRequest request, std::vector<FieldValue>& row);
   void setState(DataSetState state);
-  void refreshStatement(int recNo, const std::vector<int>& keys, const std::vector<FieldValue>& keyValues);
+  void refreshStatement(int recNo, const std::vector<int>& keys, const std::vector<FieldValue>& keyValues,
+                        std::optional<std::int64_t> rowid, bool freshIndex);
+
+  // --- the window over a table (ResultSetSeeking.cpp) ---
+  // Takes the statement at hand as a window when it qualifies: its first
+  // rowset is read and the statement reset. keepIndex keeps the index of
+  // the window in use (a Refresh that built it anew just before).
+  bool startWindow(bool keepIndex);
+  // The rows of the window's result: the table's and a new row not posted.
+  std::int64_t windowRows() const noexcept;
+  std::int64_t tablePosition(int row) const noexcept;
+  int viewRow(std::int64_t position) const noexcept;
+  int windowFetchInOrder(int limit);
+  void ensureIndex();
+  void runIndexBuild();
+  void holdRows(int first, int last);
+  void readWindowRow(int row, std::vector<FieldValue>& into) const;
+  // After the count changed on reading: the views hear of it.
+  void countChanged();
+  int refreshWindow(int recNo, std::optional<std::int64_t> rowid);
+  void windowInserted(int row);
+  void windowRemoved(int row);
+  void windowPosted(bool inserting, std::vector<FieldValue>& row);
 
   template <class F>
   void notify(F f) noexcept;
@@ -266,6 +329,10 @@ private:
   dbaccess::SqlCommand m_writeCommand;
   std::vector<ExecutedStatement> m_executed;
   RowStore m_rows;
+  std::unique_ptr<TableWindow> m_window;
+  std::int64_t m_inOrder = 0;  // window rows read in order from the first
+  int m_localRow = -1;         // window: a new row not posted (0-based), the current row
+  LongWorkRunner m_runner;
   std::optional<std::int64_t> m_count;
   std::vector<FieldValue> m_scratchRow;
   std::vector<FieldValue> m_currentValues;

@@ -71,9 +71,10 @@ void ResultSet::Append() {
   leaveEditing();
   {
     dbaccess::BusyCursor busy;
-    fetchAll();
+    if (m_window) ensureIndex();
+    else fetchAll();
   }
-  insertRowAt(m_rows.Count());
+  insertRowAt(m_window ? static_cast<int>(windowRows()) : m_rows.Count());
 }
 
 // A new row of NULLs, auto-increment columns holding this row's
@@ -83,14 +84,19 @@ void ResultSet::insertRowAt(int index) {
   const std::int64_t placeholder = m_nextPlaceholder--;
   for (std::size_t i = 0; i < m_columns.size(); ++i)
     if (m_columns[i].autoIncrement) row[i] = placeholder;
-  m_rows.Insert(index, row);
-  if (m_count) ++*m_count;
+  if (m_window) {
+    windowInserted(index);
+  } else {
+    m_rows.Insert(index, row);
+    if (m_count) ++*m_count;
+  }
   m_cachedRow = -1;
   notify([&](ResultSetObserver& o) { o.RowInserted(index); });
   m_originalValues = row;
   m_assigned.assign(m_columns.size(), false);
   m_modified = false;
   // The rows from index on moved down: the current row is set anew.
+  m_currentValues = row;
   m_current = 0;
   setCurrent(index + 1);
   m_eof = false;
@@ -99,13 +105,18 @@ void ResultSet::insertRowAt(int index) {
 
 void ResultSet::removeCurrentRow() {
   const int index = m_current - 1;
-  m_rows.Remove(index);
-  if (m_count) --*m_count;
+  if (m_window) {
+    windowRemoved(index);
+  } else {
+    m_rows.Remove(index);
+    if (m_count) --*m_count;
+  }
   m_cachedRow = -1;
   m_current = 0;
   notify([&](ResultSetObserver& o) { o.RowRemoved(index); });
-  setCurrent(std::min(index + 1, m_rows.Count()));
-  m_eof = m_rows.Count() == 0;
+  const int rows = m_window ? static_cast<int>(windowRows()) : m_rows.Count();
+  setCurrent(std::min(index + 1, rows));
+  m_eof = rows == 0;
 }
 
 void ResultSet::Cancel() {
@@ -116,7 +127,9 @@ void ResultSet::Cancel() {
   if (inserting) {
     removeCurrentRow();
   } else {
-    m_rows.Read(m_current - 1, ColumnCount(), m_currentValues);
+    if (!m_window) m_rows.Read(m_current - 1, ColumnCount(), m_currentValues);
+    else if (RowAtHand(m_current - 1)) readWindowRow(m_current - 1, m_currentValues);
+    else m_currentValues = m_originalValues;
     notify([&](ResultSetObserver& o) { o.RowChanged(m_current - 1); });
   }
   notify([](ResultSetObserver& o) { o.StateChanged(); });
@@ -158,10 +171,14 @@ void ResultSet::Post() {
   const GeneratedStatement st =
       inserting ? GenerateInsert(m_writeTable, m_columns, image) : GenerateUpdate(m_writeTable, m_columns, image);
   std::vector<FieldValue> row = m_currentValues;
+  // A new row of a window takes its place in the table's order, which needs
+  // the count: known before anything is written.
+  if (m_window && inserting && !m_atEnd) ensureIndex();
   m_executed.clear();
   if (!st.text.empty()) runWrite(st, inserting ? WriteRequest::Insert : WriteRequest::Update, row);
 
-  m_rows.Replace(m_current - 1, row);
+  if (m_window) windowPosted(inserting, row);
+  else m_rows.Replace(m_current - 1, row);
   m_currentValues = std::move(row);
   m_cachedRow = -1;
   m_modified = false;

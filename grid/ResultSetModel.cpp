@@ -40,7 +40,7 @@ int ResultSetModel::shownRows() const noexcept {
 }
 
 bool ResultSetModel::isFetched(int row) const noexcept {
-  return m_resultSet && row >= 0 && row < m_resultSet->FetchedCount();
+  return m_resultSet && m_resultSet->RowAtHand(row);
 }
 
 void ResultSetModel::reconcileRows() {

@@ -71,7 +71,7 @@ public:
   // The result set's field shown in a model column, or -1 (a column shows
   // the field of the same index).
   int fieldIndex(int column) const noexcept;
-  // Whether model row `row` holds a fetched row (0-based).
+  // Whether model row `row` holds a row at hand (0-based).
   bool isFetched(int row) const noexcept;
   // The result set's current row as a model row (0-based), or -1.
   int currentRow() const noexcept { return m_current; }

@@ -1,8 +1,6 @@
 // The fetched rows of a result, kept compact: each row is one run of
-// encoded values in large blocks of memory, found through a table of row
-// starts. A value is a tag byte and its payload (integers as zig-zag
-// varints, doubles as 8 bytes, texts and bytes with a varint length), so a
-// row costs little more than its data. Rows are appended as they are
+// encoded values (RowCodec.h) in large blocks of memory, found through a
+// table of row starts. Rows are appended as they are
 // fetched; a row the user adds is inserted where the grid shows it, a
 // posted row's values replace its old ones and a deleted row is taken out.
 // Replaced and removed rows keep their bytes until the whole store is
@@ -46,7 +44,6 @@ public:
 private:
   static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
-  void encode(const FieldValue& v);
   const unsigned char* place(const std::string& encoded);
 
   struct Block {

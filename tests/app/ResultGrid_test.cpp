@@ -67,12 +67,20 @@ TEST_F(ResultGrid, ColumnWidthsAndAlignmentFollowTheFields) {
   EXPECT_GT(form->DBGrid1->columnWidth(2), 2 * cells.horizontalAdvance(u'0') + 4);
 }
 
-// Counted at once, the grid has every row; it fetches up to the rows it
-// shows.
+// Counted at once, the grid has every row; it reads the rows it shows (a
+// table by a seek, a query by fetching up to them).
 TEST_F(ResultGrid, FetchesTheRowsTheGridScrollsTo) {
   clickTable("many");
   EXPECT_EQ(form->statusText(), "共120");
   EXPECT_EQ(rows(), 120);
+  EXPECT_FALSE(form->resultSet().RowAtHand(119));
+  scrollToEnd();
+  EXPECT_TRUE(form->resultSet().RowAtHand(119));
+  EXPECT_EQ(rows(), 120);
+  EXPECT_EQ(gridColumn0().last(), "120");
+
+  execSql("SELECT id, id * 2 FROM many");
+  EXPECT_EQ(form->statusText(), "共120");
   EXPECT_EQ(fetched(), 50);
   scrollToEnd();
   EXPECT_EQ(fetched(), 120);

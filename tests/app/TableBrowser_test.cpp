@@ -455,9 +455,11 @@ TEST_F(LargeTable, ScrollBarReachesEveryRow) {
   const int top = grid->rowAt(0);
   ASSERT_GT(top, 90000);
   for (int row : {top, lastShown()}) EXPECT_EQ(shown(row), std::to_string(row + 1));
-  // Fetched up to the rows shown, in rowset steps, not to the end.
-  EXPECT_GT(form->resultSet().FetchedCount(), lastShown());
-  EXPECT_LE(form->resultSet().FetchedCount(), lastShown() + 1 + grid::ResultSet::RowsetSize);
+  // The rows shown were read by a seek, not those before them.
+  const grid::ResultSet& rs = form->resultSet();
+  EXPECT_TRUE(rs.RowAtHand(top) && rs.RowAtHand(lastShown()));
+  for (int row : {grid::ResultSet::RowsetSize, top / 2, top - 2 * grid::ResultSet::RowsetSize})
+    EXPECT_FALSE(rs.RowAtHand(row)) << row;
 
   grid->setFocus();
   grid->setCurrentIndex(grid->model()->index(top, 0));
@@ -485,14 +487,55 @@ TEST_F(LargeTable, DraggingTheThumbToTheEndShowsTheLastRow) {
   QTableView* grid = form->DBGrid1;
   EXPECT_EQ(grid->rowAt(grid->viewport()->height() - 1), 199999);
   EXPECT_EQ(grid->model()->index(199999, 0).data().toString(), "200000");
-  EXPECT_EQ(form->resultSet().FetchedCount(), 200000);
+  EXPECT_FALSE(form->resultSet().RowAtHand(100000));
   EXPECT_TRUE(messages().empty());
 }
 
-// A drag far into a large result fetches under the progress dialog; a
-// cancel keeps the rows fetched and the grid shows the last of them.
+// A table is a window over its rows: the click counts them and builds the
+// position index ("正在统计记录", with progress past the delay; a cancel
+// leaves the panel without a count and the grid on the rows read in order);
+// then "转到最后一行" and a drag anywhere read only the rows shown.
+TEST_F(LargeTable, ATableIsCountedOnceThenSeeksWithoutProgress) {
+  openLargeTable("seek", 1000000);
+  app::SetProgressDelayMs(0);
+  dialogs.cancelProgressWhen([](const apptest::ProgressUpdate& u) { return u.done > 0; });
+  clickTable("seek");
+  const auto progress = dialogs.callsOf(apptest::DialogCall::Progress);
+  ASSERT_EQ(progress.size(), 1u);
+  EXPECT_EQ(progress[0].caption, "正在统计记录");
+  EXPECT_EQ(dialogs.progressCancels, 1);
+  EXPECT_EQ(form->statusText(), "");
+  const grid::ResultSet& rs = form->resultSet();
+  EXPECT_EQ(form->DBGrid1->model()->rowCount(), rs.FetchedCount());
+  EXPECT_EQ(rs.RecNo(), 1);
+
+  dialogs.cancelProgressWhen({});
+  form->N3->trigger();
+  EXPECT_EQ(rs.RecNo(), 1000000);
+  EXPECT_EQ(rs.FieldAt(0).AsString(), "1000000");
+  EXPECT_EQ(form->DBGrid1->model()->rowCount(), 1000000);
+  EXPECT_EQ(form->DBGrid1->currentIndex().row(), 999999);
+  EXPECT_FALSE(rs.RowAtHand(500000));
+
+  const std::size_t shownDialogs = dialogs.callsOf(apptest::DialogCall::Progress).size();
+  dragThumbTo(form->DBGrid1->verticalScrollBar()->maximum() / 2);
+  QTableView* grid = form->DBGrid1;
+  const int top = grid->rowAt(0);
+  const int bottom = grid->rowAt(grid->viewport()->height() - 1);
+  ASSERT_GT(top, 400000);
+  for (int row : {top, bottom}) EXPECT_EQ(grid->model()->index(row, 0).data().toString().toStdString(), std::to_string(row + 1));
+  EXPECT_EQ(dialogs.callsOf(apptest::DialogCall::Progress).size(), shownDialogs);
+  EXPECT_TRUE(messages().empty());
+}
+
+// A drag far into a large query (not a table, which seeks) fetches under
+// the progress dialog; a cancel keeps the rows fetched and the grid shows
+// the last of them.
 TEST_F(LargeTable, FarDragShowsProgressAndCancelShowsTheLastRowFetched) {
-  showCountedTable("far", 1000000);
+  openLargeTable("far", 1000000);
+  execSql("SELECT id, id * 2 FROM far");
+  ASSERT_EQ(form->statusText(), "共1000000");
+  QApplication::processEvents();
   app::SetProgressDelayMs(0);
   dialogs.cancelProgressWhen([](const apptest::ProgressUpdate& u) { return u.done > 0; });
   dragThumbTo(form->DBGrid1->verticalScrollBar()->maximum());

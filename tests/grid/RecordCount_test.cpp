@@ -45,7 +45,7 @@ TEST(RecordCount, EqualsTheRowsTheStatementYields) {
     const std::int64_t fetched = c.countedByEngine ? std::min<std::int64_t>(count, grid::ResultSet::RowsetSize) : count;
     EXPECT_EQ(db.rs.FetchedCount(), fetched) << c.sql;
     db.rs.Last();
-    EXPECT_EQ(count, db.rs.FetchedCount()) << c.sql;
+    EXPECT_EQ(count, db.rs.RecNo()) << c.sql;
     if (c.rows >= 0) {
       EXPECT_EQ(count, c.rows) << c.sql;
     }

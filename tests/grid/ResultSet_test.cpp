@@ -195,12 +195,14 @@ TEST(ResultSet, ParametersAndPreprocessorErrors) {
   EXPECT_FALSE(db.rs.Active());
 }
 
+// A rollback stops a statement being read: its rows fetched so far are all
+// there are. A window over a table holds no statement open and reads on.
 TEST(ResultSet, ARollbackStopsTheCursorAndKeepsWhatWasFetched) {
   GridDb db;
   db.numbers(120);
   db.conn.StartTransaction();
   db.exec("INSERT INTO t(v) VALUES('new')");
-  db.open("SELECT * FROM t");
+  db.open("SELECT * FROM t WHERE id > 0");
   db.conn.Rollback();
   EXPECT_TRUE(db.rs.Active());
   EXPECT_TRUE(db.rs.AllFetched());
@@ -208,6 +210,16 @@ TEST(ResultSet, ARollbackStopsTheCursorAndKeepsWhatWasFetched) {
   db.rs.Last();
   EXPECT_EQ(db.rs.RecNo(), 50);
   EXPECT_EQ(count(db), "120");
+
+  db.conn.StartTransaction();
+  db.exec("INSERT INTO t(v) VALUES('new')");
+  db.open("SELECT * FROM t");
+  ASSERT_TRUE(db.rs.Seekable());
+  db.conn.Rollback();
+  EXPECT_EQ(db.rs.RecordCount(), 120);
+  db.rs.Last();
+  EXPECT_EQ(db.rs.RecNo(), 120);
+  EXPECT_EQ(db.rs.FieldByName("id").AsString(), "120");
 }
 
 TEST(ResultSet, KeepsFetchedRowsCompact) {

@@ -1,0 +1,196 @@
+#include "grid/SeekableSource.h"
+
+#include <array>
+#include <string_view>
+
+#include "dbaccess/EngineHandles.h"
+#include "dbaccess/NameEncoding.h"
+#include "dbaccess/SqlLexing.h"
+#include "dbaccess/TextUtil.h"
+
+namespace grid {
+namespace {
+
+struct Token {
+  std::string text;  // a word as written; a quoted name without its quotes
+  bool word = false;
+  bool quoted = false;
+};
+
+bool isWordChar(char c) { return dbaccess::isLetter(c) || dbaccess::isDigit(c) || c == '_' || c == '$'; }
+
+// The tokens of s; nothing when it holds a literal or something that does
+// not tokenize simply.
+std::optional<std::vector<Token>> tokenize(std::string_view s) {
+  std::vector<Token> tokens;
+  for (std::size_t i = 0; i < s.size();) {
+    const char c = s[i];
+    if (dbaccess::isBlank(c)) {
+      ++i;
+      continue;
+    }
+    const std::size_t skip = dbaccess::skipProtected(s, i);
+    if (skip != i) {
+      if (c == '-' || c == '/') {  // a comment
+        i = skip;
+        continue;
+      }
+      if (c == '\'' || skip - i < 2) return std::nullopt;  // a literal, or an unclosed quote
+      std::string name(s.substr(i + 1, skip - i - 2));
+      if (c != '[') {  // a doubled quote inside stands for one
+        const std::string twice(2, c);
+        for (std::size_t at = name.find(twice); at != std::string::npos; at = name.find(twice, at + 1))
+          name.erase(at, 1);
+      }
+      tokens.push_back({std::move(name), false, true});
+      i = skip;
+      continue;
+    }
+    if (isWordChar(c)) {
+      std::size_t j = i;
+      while (j < s.size() && isWordChar(s[j])) ++j;
+      tokens.push_back({std::string(s.substr(i, j - i)), true, false});
+      i = j;
+      continue;
+    }
+    tokens.push_back({std::string(1, c), false, false});
+    ++i;
+  }
+  return tokens;
+}
+
+bool is(const Token& t, std::string_view word) { return t.word && dbaccess::equalsNoCase(t.text, word); }
+bool isName(const Token& t) { return t.quoted || (t.word && !dbaccess::IsSqlKeyword(t.text)); }
+bool isPunct(const Token& t, char c) { return !t.word && !t.quoted && t.text.size() == 1 && t.text[0] == c; }
+
+// Texts of the rows of a short statement of the layer's own, with its
+// values bound as text.
+std::vector<std::vector<std::string>> query(sqlite3* db, const std::string& sql, int columns,
+                                            const std::vector<std::string>& values = {}) {
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(raw);
+    throw std::runtime_error("look-up refused");
+  }
+  const dbaccess::StmtHandle st(raw);
+  for (std::size_t i = 0; i < values.size(); ++i)
+    sqlite3_bind_text(raw, static_cast<int>(i + 1), values[i].c_str(), -1, SQLITE_TRANSIENT);
+  std::vector<std::vector<std::string>> rows;
+  int rc;
+  while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+    std::vector<std::string>& row = rows.emplace_back();
+    for (int c = 0; c < columns; ++c) {
+      const unsigned char* text = sqlite3_column_text(raw, c);
+      row.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+    }
+  }
+  if (rc != SQLITE_DONE) throw std::runtime_error("look-up failed");
+  return rows;
+}
+
+}  // namespace
+
+std::optional<std::string> SeekableShape(const std::string& sql) {
+  const auto tokens = tokenize(sql);
+  if (!tokens) return std::nullopt;
+  const std::vector<Token>& t = *tokens;
+  std::size_t n = t.size();
+  while (n > 0 && isPunct(t[n - 1], ';')) --n;
+  std::size_t i = 0;
+  auto at = [&](std::size_t k) -> const Token* { return k < n ? &t[k] : nullptr; };
+  if (!at(i) || !is(t[i], "SELECT")) return std::nullopt;
+  ++i;
+  if (at(i) && (is(t[i], "DISTINCT"))) return std::nullopt;
+  // The columns run to the first FROM outside brackets.
+  int depth = 0;
+  for (; i < n && !(depth == 0 && is(t[i], "FROM")); ++i) {
+    if (isPunct(t[i], '(')) ++depth;
+    if (isPunct(t[i], ')') && --depth < 0) return std::nullopt;
+    if (isPunct(t[i], ';')) return std::nullopt;
+  }
+  if (i >= n) return std::nullopt;
+  ++i;  // FROM
+  if (!at(i) || !isName(t[i])) return std::nullopt;
+  std::string table = t[i++].text;
+  if (at(i) && isPunct(t[i], '.')) {
+    if (!at(i + 1) || !isName(t[i + 1])) return std::nullopt;
+    table = t[i + 1].text;
+    i += 2;
+  }
+  if (at(i) && is(t[i], "AS")) {
+    if (!at(i + 1) || !isName(t[i + 1])) return std::nullopt;
+    i += 2;
+  } else if (at(i) && isName(t[i])) {
+    ++i;
+  }
+  if (at(i) && is(t[i], "ORDER")) {
+    if (!at(i + 1) || !is(t[i + 1], "BY") || !at(i + 2)) return std::nullopt;
+    i += 2;
+    if (!isName(t[i]) && !(t[i].word && dbaccess::isDigit(t[i].text[0]))) return std::nullopt;
+    ++i;
+    if (at(i) && isPunct(t[i], '.')) {
+      if (!at(i + 1) || !isName(t[i + 1])) return std::nullopt;
+      i += 2;
+    }
+    if (at(i) && is(t[i], "ASC")) ++i;
+  }
+  if (i != n) return std::nullopt;
+  return table;
+}
+
+std::optional<SeekableSource> FindSeekableSource(sqlite3* db, sqlite3_stmt* st) noexcept {
+  try {
+    if (!db || !st || !sqlite3_stmt_readonly(st)) return std::nullopt;
+    const char* text = sqlite3_sql(st);
+    if (!text) return std::nullopt;
+    const auto from = SeekableShape(text);
+    if (!from) return std::nullopt;
+
+    SeekableSource source;
+    const int columns = sqlite3_column_count(st);
+    if (columns <= 0) return std::nullopt;
+    for (int c = 0; c < columns; ++c) {
+      const char* schema = sqlite3_column_database_name(st, c);
+      const char* table = sqlite3_column_table_name(st, c);
+      const char* origin = sqlite3_column_origin_name(st, c);
+      if (!schema || !table || !origin) return std::nullopt;
+      if (c == 0) {
+        source.schema = schema;
+        source.table = table;
+      } else if (source.schema != schema || source.table != table) {
+        return std::nullopt;
+      }
+      source.columns.emplace_back(origin);
+    }
+    // The FROM clause names the table itself, not a view over it.
+    if (!dbaccess::equalsNoCase(*from, source.table)) return std::nullopt;
+
+    const auto kind = query(db, "SELECT type, wr FROM pragma_table_list WHERE schema = ?1 AND name = ?2", 2,
+                            {source.schema, source.table});
+    if (kind.size() != 1 || kind[0][0] != "table" || kind[0][1] != "0") return std::nullopt;
+
+    const auto names = query(db, "SELECT name FROM pragma_table_xinfo(?1, ?2)", 1, {source.table, source.schema});
+    for (const char* candidate : {"rowid", "_rowid_", "oid"}) {
+      bool taken = false;
+      for (const auto& row : names) taken = taken || dbaccess::equalsNoCase(row[0], candidate);
+      if (!taken) {
+        source.rowidName = candidate;
+        break;
+      }
+    }
+    if (source.rowidName.empty()) return std::nullopt;
+
+    const auto reverse = query(db, "PRAGMA reverse_unordered_selects", 1);
+    if (reverse.size() != 1 || reverse[0][0] != "0") return std::nullopt;
+
+    const auto plan = query(db, std::string("EXPLAIN QUERY PLAN ") + text, 4);
+    if (plan.size() != 1) return std::nullopt;
+    const std::string& detail = plan[0][3];
+    if (detail.rfind("SCAN ", 0) != 0 || detail.find(" USING ") != std::string::npos) return std::nullopt;
+    return source;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace grid

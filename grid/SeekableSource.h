@@ -1,0 +1,44 @@
+// Whether a result is one rowid table read whole in row-identifier order,
+// so that its rows can be reached by position through a seek instead of by
+// reading every row before them (TableWindow.h).
+//
+// A statement qualifies when both its text and the engine say so:
+//   - the text is "SELECT [ALL] <columns> FROM <table> [[AS] alias]
+//     [ORDER BY <name or number> [ASC]]" with nothing else at its top level
+//     (no WHERE, GROUP BY, HAVING, LIMIT, window, join or compound part);
+//   - every result column comes straight from a column of that table (or its
+//     row identifier), as the engine reports each column's origin;
+//   - the table is an ordinary rowid table (not WITHOUT ROWID, not a view or
+//     a virtual table);
+//   - the engine's plan is one plain scan of the table's own b-tree (no
+//     index, no sorting), and unordered selects are not reversed.
+// Anything else (joins, ORDER BY another column, GROUP BY, DISTINCT,
+// compound selects, views, WITHOUT ROWID tables) is read sequentially.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace grid {
+
+struct SeekableSource {
+  std::string schema;                // the database holding the table ("main")
+  std::string table;                 // the table's name as the engine holds it
+  std::string rowidName;             // a name that reaches its row identifier
+  std::vector<std::string> columns;  // the origin column of each result column
+};
+
+// The source of the prepared statement st of db when its rows can be reached
+// by seeking; nothing otherwise. Raises nothing: a look-up the engine refuses
+// makes the statement sequential.
+std::optional<SeekableSource> FindSeekableSource(sqlite3* db, sqlite3_stmt* st) noexcept;
+
+// The text's shape alone (the first of the two checks): the alias or table
+// name the FROM clause gives when the text has the shape above.
+std::optional<std::string> SeekableShape(const std::string& sql);
+
+}  // namespace grid

@@ -1,0 +1,276 @@
+#include "grid/TableWindow.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
+#include "dbaccess/EngineError.h"
+#include "dbaccess/NameEncoding.h"
+#include "dbaccess/RowReader.h"
+#include "grid/RowCodec.h"
+#include "grid/ValueConversion.h"
+
+namespace grid {
+namespace {
+
+constexpr std::int64_t kNoRowid = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kMaxRowid = std::numeric_limits<std::int64_t>::max();
+
+// Resets a statement when a read leaves, so that no read lock stays held.
+struct ResetOnExit {
+  sqlite3_stmt* st;
+  ~ResetOnExit() {
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+  }
+};
+
+}  // namespace
+
+TableWindow::TableWindow(sqlite3* db, SeekableSource source, std::vector<ColumnKind> kinds)
+    : m_db(db), m_source(std::move(source)), m_kinds(std::move(kinds)) {
+  const std::string rowid = dbaccess::QuoteIdentifier(m_source.rowidName);
+  const std::string table =
+      dbaccess::QuoteIdentifier(m_source.schema) + "." + dbaccess::QuoteIdentifier(m_source.table);
+  std::string columns;
+  for (const std::string& c : m_source.columns) columns += dbaccess::QuoteIdentifier(c) + ", ";
+  m_readSql = "SELECT " + columns + rowid + " FROM " + table + " WHERE " + rowid + " >= ?1 ORDER BY " + rowid +
+              " LIMIT ?2 OFFSET ?3";
+  m_countSql = "SELECT COUNT(*) FROM " + table + " WHERE " + rowid + " >= ?1 AND " + rowid + " < ?2";
+}
+
+sqlite3_stmt* TableWindow::prepared(dbaccess::StmtHandle& st, const std::string& sql) {
+  if (!st) {
+    sqlite3_stmt* raw = nullptr;
+    const int rc = sqlite3_prepare_v3(m_db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+    if (rc != SQLITE_OK) {
+      sqlite3_finalize(raw);
+      throw dbaccess::engineError(m_db, rc, sql);
+    }
+    st.reset(raw);
+  }
+  return st.get();
+}
+
+TableWindow::Runs::const_iterator TableWindow::find(std::int64_t position) const noexcept {
+  auto it = m_runs.upper_bound(position);
+  if (it == m_runs.begin()) return m_runs.end();
+  --it;
+  return position < it->first + it->second.size() ? it : m_runs.end();
+}
+
+TableWindow::Runs::iterator TableWindow::find(std::int64_t position) noexcept {
+  auto it = m_runs.upper_bound(position);
+  if (it == m_runs.begin()) return m_runs.end();
+  --it;
+  return position < it->first + it->second.size() ? it : m_runs.end();
+}
+
+bool TableWindow::Held(std::int64_t position) const noexcept { return find(position) != m_runs.end(); }
+
+void TableWindow::Read(std::int64_t position, std::vector<FieldValue>& into) const {
+  const auto it = find(position);
+  if (it == m_runs.end()) throw std::out_of_range("TableWindow::Read: row " + std::to_string(position) + " not held");
+  const Run& run = it->second;
+  run.lastUse = ++m_clock;
+  const auto at = static_cast<std::size_t>(position - it->first);
+  DecodeRow(reinterpret_cast<const unsigned char*>(run.data.data()) + run.starts[at],
+            static_cast<int>(m_kinds.size()), into);
+}
+
+std::optional<std::int64_t> TableWindow::RowidAt(std::int64_t position) const noexcept {
+  const auto it = find(position);
+  if (it == m_runs.end()) return std::nullopt;
+  return it->second.rowids[static_cast<std::size_t>(position - it->first)];
+}
+
+void TableWindow::encodeRow(Run& run, std::size_t at, const std::vector<FieldValue>& values) {
+  // A row's new encoding goes to the end of the run's bytes; the old one
+  // stays until the run is dropped (a user edits few rows by hand).
+  run.starts.insert(run.starts.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint32_t>(run.data.size()));
+  EncodeRow(values, run.data);
+}
+
+void TableWindow::readInto(Run& run, std::int64_t from, std::int64_t skip, std::int64_t limit) {
+  sqlite3_stmt* st = prepared(m_read, m_readSql);
+  const ResetOnExit reset{st};
+  sqlite3_bind_int64(st, 1, from);
+  sqlite3_bind_int64(st, 2, limit);
+  sqlite3_bind_int64(st, 3, skip);
+  const dbaccess::RowReader reader(st);
+  const int columns = static_cast<int>(m_kinds.size());
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    m_scratch.clear();
+    for (int c = 0; c < columns; ++c) m_scratch.push_back(ReadValue(reader, c, m_kinds[static_cast<std::size_t>(c)]));
+    encodeRow(run, run.starts.size(), m_scratch);
+    run.rowids.push_back(sqlite3_column_int64(st, columns));
+  }
+  if (rc != SQLITE_DONE) throw dbaccess::engineError(m_db, rc, m_readSql);
+}
+
+TableWindow::Outcome TableWindow::ReadRun(std::int64_t position, std::int64_t count) {
+  Outcome outcome;
+  if (count <= 0) return outcome;
+  if (Held(position)) throw std::logic_error("TableWindow::ReadRun: row already held");
+  Run run;
+  const auto before = find(position - 1);
+  if (before != m_runs.end()) {
+    const std::int64_t last = before->second.rowids.back();
+    if (last < kMaxRowid) readInto(run, last + 1, 0, count);
+  } else if (position == 0) {
+    readInto(run, kNoRowid, 0, count);
+  } else {
+    if (!m_index.Ready()) throw std::logic_error("TableWindow::ReadRun: no position index");
+    const PositionIndex::Sample s = m_index.AtOrBefore(position);
+    readInto(run, s.rowid, position - s.position, count);
+  }
+  outcome.got = run.size();
+  outcome.ended = outcome.got < count;
+  if (run.rowids.empty()) return outcome;
+
+  // Held runs keep rising identifiers in position order: drop those that a
+  // change by another connection put out of order with the new run.
+  const std::int64_t first = run.rowids.front();
+  const std::int64_t last = run.rowids.back();
+  auto next = m_runs.upper_bound(position);
+  while (next != m_runs.end() && next->second.rowids.front() <= last) {
+    next = m_runs.erase(next);
+    outcome.dropped = true;
+  }
+  for (auto prev = m_runs.lower_bound(position); prev != m_runs.begin();) {
+    --prev;
+    if (prev->second.rowids.back() < first) break;
+    prev = m_runs.erase(prev);
+    outcome.dropped = true;
+  }
+  // Positions the new run covers are no longer held elsewhere.
+  for (auto it = m_runs.upper_bound(position); it != m_runs.end() && it->first < position + outcome.got;) {
+    it = m_runs.erase(it);
+    outcome.dropped = true;
+  }
+  run.lastUse = ++m_clock;
+  m_runs.emplace(position, std::move(run));
+  return outcome;
+}
+
+bool TableWindow::RowAfter(std::int64_t position) {
+  const auto rowid = RowidAt(position);
+  if (!rowid || *rowid == kMaxRowid) return false;
+  Run probe;
+  readInto(probe, *rowid + 1, 0, 1);
+  return probe.size() > 0;
+}
+
+bool TableWindow::ReadByRowid(std::int64_t rowid, std::vector<FieldValue>& into) {
+  Run probe;
+  readInto(probe, rowid, 0, 1);
+  if (probe.size() != 1 || probe.rowids[0] != rowid) return false;
+  DecodeRow(reinterpret_cast<const unsigned char*>(probe.data.data()), static_cast<int>(m_kinds.size()), into);
+  return true;
+}
+
+std::int64_t TableWindow::PositionOf(std::int64_t rowid) {
+  const PositionIndex::Sample s = m_index.ByRowid(rowid);
+  sqlite3_stmt* st = prepared(m_count, m_countSql);
+  const ResetOnExit reset{st};
+  sqlite3_bind_int64(st, 1, s.rowid);
+  sqlite3_bind_int64(st, 2, rowid);
+  const int rc = sqlite3_step(st);
+  if (rc != SQLITE_ROW) throw dbaccess::engineError(m_db, rc, m_countSql);
+  return s.position + sqlite3_column_int64(st, 0);
+}
+
+void TableWindow::shiftAfter(std::int64_t position, std::int64_t delta) {
+  Runs shifted;
+  for (auto it = m_runs.begin(); it != m_runs.end();) {
+    auto node = m_runs.extract(it++);
+    if (node.key() > position) node.key() += delta;
+    shifted.insert(std::move(node));
+  }
+  m_runs.swap(shifted);
+}
+
+void TableWindow::Replace(std::int64_t position, const std::vector<FieldValue>& values) {
+  const auto it = find(position);
+  if (it == m_runs.end()) return;
+  Run& run = it->second;
+  const auto at = static_cast<std::size_t>(position - it->first);
+  run.starts.erase(run.starts.begin() + static_cast<std::ptrdiff_t>(at));
+  encodeRow(run, at, values);
+}
+
+void TableWindow::Remove(std::int64_t position) {
+  m_index.RowRemoved(position);
+  const auto it = find(position);
+  if (it != m_runs.end()) {
+    Run& run = it->second;
+    const auto at = static_cast<std::ptrdiff_t>(position - it->first);
+    run.rowids.erase(run.rowids.begin() + at);
+    run.starts.erase(run.starts.begin() + at);
+    if (run.rowids.empty()) m_runs.erase(it);
+  }
+  shiftAfter(position, -1);
+}
+
+void TableWindow::Insert(std::int64_t position, std::int64_t rowid, const std::vector<FieldValue>& values) {
+  m_index.RowInserted(position);
+  auto it = find(position);
+  if (it == m_runs.end()) it = find(position - 1);  // right after a held run
+  // The runs after the new row move down first; the run that takes the row
+  // starts before it and keeps its key.
+  shiftAfter(it != m_runs.end() ? it->first : position - 1, 1);
+  if (it == m_runs.end()) {
+    // Held nowhere near: a run of its own keeps the row at hand.
+    if (!Held(position)) {
+      Run run;
+      encodeRow(run, 0, values);
+      run.rowids.push_back(rowid);
+      run.lastUse = ++m_clock;
+      m_runs.emplace(position, std::move(run));
+    }
+    return;
+  }
+  Run& run = it->second;
+  const auto at = static_cast<std::size_t>(position - it->first);
+  encodeRow(run, at, values);
+  run.rowids.insert(run.rowids.begin() + static_cast<std::ptrdiff_t>(at), rowid);
+}
+
+void TableWindow::DropFrom(std::int64_t position) noexcept {
+  auto it = find(position);
+  if (it == m_runs.end()) it = m_runs.lower_bound(position);
+  m_runs.erase(it, m_runs.end());
+}
+
+void TableWindow::DropAll() noexcept { m_runs.clear(); }
+
+void TableWindow::Trim(std::int64_t keepFirst, std::int64_t keepLast) noexcept {
+  std::int64_t held = RowsHeld();
+  while (held > kHeldRows) {
+    auto victim = m_runs.end();
+    for (auto it = m_runs.begin(); it != m_runs.end(); ++it) {
+      const bool kept = it->first <= keepLast && it->first + it->second.size() > keepFirst;
+      if (!kept && (victim == m_runs.end() || it->second.lastUse < victim->second.lastUse)) victim = it;
+    }
+    if (victim == m_runs.end()) return;
+    held -= victim->second.size();
+    m_runs.erase(victim);
+  }
+}
+
+std::int64_t TableWindow::RowsHeld() const noexcept {
+  std::int64_t n = 0;
+  for (const auto& [start, run] : m_runs) n += run.size();
+  return n;
+}
+
+std::size_t TableWindow::BytesHeld() const noexcept {
+  std::size_t n = m_index.BytesHeld();
+  for (const auto& [start, run] : m_runs)
+    n += run.data.capacity() + run.rowids.capacity() * sizeof(std::int64_t) +
+         run.starts.capacity() * sizeof(std::uint32_t) + sizeof(Run) + 64;
+  return n;
+}
+
+}  // namespace grid
