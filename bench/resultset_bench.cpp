@@ -1,19 +1,30 @@
-// The result set against the size of the table, in one run. For tables of
-// 10,000, 1,000,000 and 10,000,000 rows of
+// The result set against the size of the table, in one run, for tables of
+// 10,000, 1,000,000, 10,000,000 and 100,000,000 rows of
 //   t(id INTEGER PRIMARY KEY, name TEXT, price DECIMAL(10,2), born DATE)
-// opened as "Select * from t", as the table click opens a table:
-//   - the time from Open to the first 50 rows available (the connection is
+// opened as "Select * from t", as the table click opens a table (a window
+// over the table):
+//   - open: Open until the first 50 rows are available (the connection is
 //     open already, as it is after the table list was read);
-//   - the time of RecordCount right after that;
-//   - the time of Last, and the memory held after it: the growth of the
-//     process heap since before Open, of which the fetched rows and the
-//     engine's page cache.
-// Each table is built in one transaction by a recursive CTE, in FOLDER.
-// Usage: resultset_bench [FOLDER]   (default /tmp; the files are removed)
+//   - count: a plain "SELECT COUNT(*) FROM t", for comparison (the second
+//     of two, with the file in the system's cache);
+//   - index: RecordCount, which builds the position index and counts;
+//   - last: Last after the index; middle: MoveTo(n / 2); first: MoveTo(1);
+//   - held after first / middle / last: the growth of the process heap since
+//     before Open (rows, index and the engine's page cache; the page cache
+//     is full already from the COUNT(*)); heap: the whole process heap in
+//     use at the end;
+//   - walk: Next through the first 1,000,000 rows (or all), as the window
+//     and as a sequential read of the same rows ("... where 1 = 1").
+// Each table is built once, in one transaction by a recursive CTE, as
+// FOLDER/resultset_bench-N.db, and kept for later runs (the "build" column
+// says how long it took, or "kept").
+// Usage: resultset_bench [FOLDER] [MAXROWS]   (default /tmp, 100000000)
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -34,87 +45,145 @@ double heapInUse() {
 }
 
 constexpr double kMB = 1024.0 * 1024.0;
-
-void removeDb(const std::string& path) {
-  for (const char* s : {"", "-journal", "-wal", "-shm"}) std::filesystem::remove(path + s);
-}
+constexpr long kWalkRows = 1'000'000;
 
 void exec(sqlite3* db, const std::string& sql) {
   const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) throw dbaccess::engineError(db, rc, sql);
 }
 
-// Builds the table of n rows; returns the seconds it took.
-double build(dbaccess::DatabaseConnection& conn, long n) {
+long long scalar(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* st = nullptr;
+  long long v = -1;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    v = sqlite3_column_int64(st, 0);
+  sqlite3_finalize(st);
+  return v;
+}
+
+void connect(dbaccess::DatabaseConnection& conn, const std::string& path) {
+  conn.params().Add("DriverID=SQLite");
+  conn.params().Add("Database=" + path);
+  conn.Open();
+}
+
+// Builds the table of n rows unless the file holds it already; returns the
+// seconds it took, or a negative number when it was kept.
+double build(const std::string& path, long n) {
+  {
+    dbaccess::DatabaseConnection conn;
+    connect(conn, path);
+    if (scalar(conn.handle(), "SELECT rows FROM bench_meta") == n) return -1;
+  }
+  for (const char* s : {"", "-journal", "-wal", "-shm"}) std::filesystem::remove(path + s);
+  dbaccess::DatabaseConnection conn;
+  connect(conn, path);
   const auto start = Clock::now();
   sqlite3* db = conn.handle();
-  exec(db, "CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, price DECIMAL(10,2), born DATE)");
   exec(db, "BEGIN");
+  exec(db, "CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, price DECIMAL(10,2), born DATE)");
   exec(db, "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < " + std::to_string(n) +
                ") INSERT INTO t SELECT i, 'name ' || i, i * 0.25, date(2440588 + i % 20000) FROM c");
+  exec(db, "CREATE TABLE bench_meta(rows); INSERT INTO bench_meta VALUES(" + std::to_string(n) + ")");
   exec(db, "COMMIT");
   return seconds(start);
+}
+
+// Next through up to kWalkRows rows of sql; rows per second.
+double walk(dbaccess::DatabaseConnection& conn, const std::string& sql, long n) {
+  grid::ResultSet rs(conn);
+  rs.SetSQL(sql);
+  const auto start = Clock::now();
+  rs.Open();
+  long rows = 0;
+  for (; !rs.Eof() && rows < std::min(n, kWalkRows); rs.Next()) ++rows;
+  return static_cast<double>(rows) / seconds(start);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string folder = argc > 1 ? argv[1] : "/tmp";
-  const std::string path = folder + "/resultset_bench.db";
+  const long maxRows = argc > 2 ? std::atol(argv[2]) : 100'000'000L;
   std::printf("Select * from t(id INTEGER PRIMARY KEY, name TEXT, price DECIMAL(10,2), born DATE)\n"
-              "open: Open until the first %d rows are available; count: RecordCount after it;\n"
-              "last: Last (fetches every row); held: heap growth after Last (rows | engine cache)\n\n",
-              grid::ResultSet::RowsetSize);
-  std::printf("%10s %8s %10s %10s %8s %10s %9s %9s %9s\n", "rows", "build s", "open ms", "count ms", "last s",
-              "held MB", "rows MB", "engine MB", "B/row");
+              "times in ms (build in s); held: heap growth in MB after visiting the first, middle, last rows;\n"
+              "walk: Next through the first %ld rows, rows/s as a window | as a sequential read\n\n",
+              kWalkRows);
+  std::printf("%10s %8s %8s %9s %9s %7s %8s %7s %8s %8s %8s %7s %11s %11s\n", "rows", "build s", "open", "count",
+              "index", "last", "middle", "first", "held 1", "held mid", "held end", "heap", "walk win", "walk seq");
   try {
-    for (long n : {10'000L, 1'000'000L, 10'000'000L}) {
-      removeDb(path);
+    for (long n : {10'000L, 1'000'000L, 10'000'000L, 100'000'000L}) {
+      if (n > maxRows) break;
+      const std::string path = folder + "/resultset_bench-" + std::to_string(n) + ".db";
+      const double built = build(path, n);
       dbaccess::DatabaseConnection conn;
-      conn.params().Add("DriverID=SQLite");
-      conn.params().Add("Database=" + path);
-      const double built = build(conn, n);
-      conn.Close();
-      conn.Open();
+      connect(conn, path);
 
-      grid::ResultSet rs(conn);
-      const double heapBefore = heapInUse();
-      const auto engineBefore = sqlite3_memory_used();
-
+      // The second of two counts: the file is then in the system's cache,
+      // as it is for the index build after it.
+      scalar(conn.handle(), "SELECT COUNT(*) FROM t");
       auto start = Clock::now();
+      const long long counted = scalar(conn.handle(), "SELECT COUNT(*) FROM t");
+      const double count = seconds(start);
+      if (counted != n) throw std::runtime_error("COUNT(*) " + std::to_string(counted));
+
+      const double heapBefore = heapInUse();
+      grid::ResultSet rs(conn);
+      start = Clock::now();
       rs.SetSQL("Select * from t");
       rs.Open();
       const double open = seconds(start);
-      if (rs.FetchedCount() != grid::ResultSet::RowsetSize) throw std::runtime_error("first rowset missing");
+      if (!rs.Seekable() || !rs.RowAtHand(grid::ResultSet::RowsetSize - 1))
+        throw std::runtime_error("first rowset missing");
+      const double heldFirst = heapInUse() - heapBefore;
 
       start = Clock::now();
-      const std::int64_t count = rs.RecordCount();
-      const double counted = seconds(start);
-      if (count != n) throw std::runtime_error("RecordCount " + std::to_string(count));
+      const std::int64_t total = rs.RecordCount();
+      const double index = seconds(start);
+      if (total != n) throw std::runtime_error("RecordCount " + std::to_string(total));
 
       start = Clock::now();
       rs.Last();
       const double last = seconds(start);
-      if (rs.FetchedCount() != n) throw std::runtime_error("Last fetched " + std::to_string(rs.FetchedCount()));
+      if (rs.RecNo() != n || rs.FieldByName("id").AsString() != std::to_string(n))
+        throw std::runtime_error("Last on row " + std::to_string(rs.RecNo()));
+      const double heldLast = heapInUse() - heapBefore;
 
-      const double held = heapInUse() - heapBefore;
-      const double engine = static_cast<double>(sqlite3_memory_used() - engineBefore);
-      std::printf("%10ld %8.1f %10.3f %10.3f %8.2f %10.1f %9.1f %9.1f %9.1f\n", n, built, open * 1e3, counted * 1e3,
-                  last, held / kMB, static_cast<double>(rs.RowBytesHeld()) / kMB, engine / kMB,
-                  held / static_cast<double>(n));
-      std::fflush(stdout);
+      start = Clock::now();
+      rs.MoveTo(static_cast<int>(n / 2));
+      const double middle = seconds(start);
+      if (rs.FieldByName("id").AsString() != std::to_string(n / 2)) throw std::runtime_error("middle row");
+      const double heldMiddle = heapInUse() - heapBefore;
+
+      start = Clock::now();
+      rs.MoveTo(1);
+      const double first = seconds(start);
+      if (rs.FieldByName("id").AsString() != "1") throw std::runtime_error("first row");
+      const double heap = heapInUse();
       rs.Close();
-      conn.Close();
+
+      // The better of two walks each, taken in turns.
+      double walkWindow = 0;
+      double walkSequential = 0;
+      for (int round = 0; round < 2; ++round) {
+        walkWindow = std::max(walkWindow, walk(conn, "Select * from t", n));
+        walkSequential = std::max(walkSequential, walk(conn, "Select * from t where 1 = 1", n));
+      }
+
+      char buildText[16];
+      if (built < 0) std::snprintf(buildText, sizeof buildText, "kept");
+      else std::snprintf(buildText, sizeof buildText, "%.1f", built);
+      std::printf("%10ld %8s %8.2f %9.1f %9.1f %7.2f %8.2f %7.2f %8.1f %8.1f %8.1f %7.1f %11.0f %11.0f\n", n,
+                  buildText, open * 1e3, count * 1e3, index * 1e3, last * 1e3, middle * 1e3, first * 1e3,
+                  heldFirst / kMB, heldMiddle / kMB, heldLast / kMB, heap / kMB, walkWindow, walkSequential);
+      std::fflush(stdout);
     }
   } catch (const dbaccess::DalError& e) {
     std::fprintf(stderr, "%s: %s\n", e.kindName().c_str(), e.message().c_str());
-    removeDb(path);
     return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "resultset_bench: %s\n", e.what());
-    removeDb(path);
     return 1;
   }
-  removeDb(path);
   return 0;
 }

@@ -370,14 +370,7 @@ void ResultSet::Last() {
   leaveEditing();
   dbaccess::BusyCursor busy;
   if (m_window) {
-    ensureIndex();
-    // The last rowset as the table holds it now: one seek and one step.
-    m_window->DropFrom(std::max<std::int64_t>(*m_count - RowsetSize, 0));
-    for (int tries = 0; tries < 2; ++tries) {
-      const int rows = static_cast<int>(windowRows());
-      holdRows(rows - RowsetSize, rows - 1);
-      if (rows == windowRows()) break;
-    }
+    windowLast();
     const int rows = static_cast<int>(windowRows());
     setCurrent(rows);
     m_eof = rows == 0;

@@ -290,6 +290,7 @@ private:
   void ensureIndex();
   void runIndexBuild();
   void holdRows(int first, int last);
+  void windowLast();
   void readWindowRow(int row, std::vector<FieldValue>& into) const;
   // After the count changed on reading: the views hear of it.
   void countChanged();

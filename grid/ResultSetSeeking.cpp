@@ -90,6 +90,7 @@ int ResultSet::windowFetchInOrder(int limit) {
   if (m_window->Held(position)) return 0;
   const TableWindow::Outcome out = m_window->ReadRun(position, limit);
   m_inOrder += out.got;
+  m_window->Trim(position, position + out.got - 1);
   m_cachedRow = -1;
   if (out.got > 0 && !m_inReset) {
     const int first = viewRow(position);
@@ -165,7 +166,6 @@ void ResultSet::holdRows(int first, int last) {
     // A rowset from p, up to the next held row.
     std::int64_t n = 1;
     while (n < RowsetSize && p + n < *m_count && !m_window->Held(p + n)) ++n;
-    if (p > 0 && !m_window->Held(p - 1)) ensureIndex();
     // At the table's end, one row more tells whether it has grown.
     const bool toEnd = p + n >= *m_count;
     const TableWindow::Outcome out = m_window->ReadRun(p, toEnd ? n + 1 : n);
@@ -186,11 +186,31 @@ void ResultSet::holdRows(int first, int last) {
     }
     p += std::max<std::int64_t>(out.got, 1);
   }
-  if (read && m_window->Index().Ready()) m_window->Trim(tablePosition(first), tablePosition(last));
+  if (read) m_window->Trim(tablePosition(first), tablePosition(last));
 }
 
 void ResultSet::readWindowRow(int row, std::vector<FieldValue>& into) const {
   m_window->Read(tablePosition(row), into);
+}
+
+// The last rowset as the table holds it now: one seek and one step. Rows
+// another connection added after the counted end make the index stale: it
+// is built anew for the count.
+void ResultSet::windowLast() {
+  ensureIndex();
+  for (int pass = 0; pass < 2; ++pass) {
+    m_window->DropFrom(std::max<std::int64_t>(*m_count - RowsetSize, 0));
+    for (int tries = 0; tries < 2; ++tries) {
+      const std::int64_t rows = windowRows();
+      holdRows(static_cast<int>(rows) - RowsetSize, static_cast<int>(rows) - 1);
+      if (rows == windowRows()) break;
+    }
+    if (pass > 0 || *m_count == 0 || !m_window->RowAfter(*m_count - 1)) return;
+    runIndexBuild();
+    m_count = m_window->Index().Rows();
+    m_window->DropAll();
+    countChanged();
+  }
 }
 
 // Where Refresh stands: the row with the remembered identifier, else the

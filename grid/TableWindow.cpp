@@ -1,6 +1,7 @@
 #include "grid/TableWindow.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 
@@ -52,18 +53,25 @@ sqlite3_stmt* TableWindow::prepared(dbaccess::StmtHandle& st, const std::string&
   return st.get();
 }
 
-TableWindow::Runs::const_iterator TableWindow::find(std::int64_t position) const noexcept {
-  auto it = m_runs.upper_bound(position);
-  if (it == m_runs.begin()) return m_runs.end();
+// Rows are mostly asked for next to the last one asked for: the run found
+// last is looked at first.
+TableWindow::Runs::iterator TableWindow::find(std::int64_t position) const noexcept {
+  auto& runs = const_cast<Runs&>(m_runs);
+  auto holds = [&](Runs::iterator it) { return position >= it->first && position < it->first + it->second.size(); };
+  if (m_hint != runs.end()) {
+    if (holds(m_hint)) return m_hint;
+    if (const auto next = std::next(m_hint); next != runs.end() && holds(next)) return m_hint = next;
+  }
+  auto it = runs.upper_bound(position);
+  if (it == runs.begin()) return runs.end();
   --it;
-  return position < it->first + it->second.size() ? it : m_runs.end();
+  if (!holds(it)) return runs.end();
+  return m_hint = it;
 }
 
-TableWindow::Runs::iterator TableWindow::find(std::int64_t position) noexcept {
-  auto it = m_runs.upper_bound(position);
-  if (it == m_runs.begin()) return m_runs.end();
-  --it;
-  return position < it->first + it->second.size() ? it : m_runs.end();
+TableWindow::Runs::iterator TableWindow::erase(Runs::iterator it) noexcept {
+  m_hint = m_runs.end();
+  return m_runs.erase(it);
 }
 
 bool TableWindow::Held(std::int64_t position) const noexcept { return find(position) != m_runs.end(); }
@@ -99,6 +107,10 @@ void TableWindow::readInto(Run& run, std::int64_t from, std::int64_t skip, std::
   sqlite3_bind_int64(st, 3, skip);
   const dbaccess::RowReader reader(st);
   const int columns = static_cast<int>(m_kinds.size());
+  const auto expected = static_cast<std::size_t>(std::min<std::int64_t>(limit, 64));
+  run.rowids.reserve(expected);
+  run.starts.reserve(expected);
+  run.data.reserve(expected * 64);
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     m_scratch.clear();
@@ -120,10 +132,20 @@ TableWindow::Outcome TableWindow::ReadRun(std::int64_t position, std::int64_t co
     if (last < kMaxRowid) readInto(run, last + 1, 0, count);
   } else if (position == 0) {
     readInto(run, kNoRowid, 0, count);
-  } else {
-    if (!m_index.Ready()) throw std::logic_error("TableWindow::ReadRun: no position index");
+  } else if (m_index.Ready()) {
     const PositionIndex::Sample s = m_index.AtOrBefore(position);
     readInto(run, s.rowid, position - s.position, count);
+  } else {
+    // Without the index: from the nearest held run before, or the table's
+    // start, skipping the rows between.
+    auto it = m_runs.lower_bound(position);
+    if (it == m_runs.begin()) {
+      readInto(run, kNoRowid, position, count);
+    } else {
+      --it;
+      const std::int64_t last = it->second.rowids.back();
+      if (last < kMaxRowid) readInto(run, last + 1, position - (it->first + it->second.size()), count);
+    }
   }
   outcome.got = run.size();
   outcome.ended = outcome.got < count;
@@ -135,18 +157,18 @@ TableWindow::Outcome TableWindow::ReadRun(std::int64_t position, std::int64_t co
   const std::int64_t last = run.rowids.back();
   auto next = m_runs.upper_bound(position);
   while (next != m_runs.end() && next->second.rowids.front() <= last) {
-    next = m_runs.erase(next);
+    next = erase(next);
     outcome.dropped = true;
   }
   for (auto prev = m_runs.lower_bound(position); prev != m_runs.begin();) {
     --prev;
     if (prev->second.rowids.back() < first) break;
-    prev = m_runs.erase(prev);
+    prev = erase(prev);
     outcome.dropped = true;
   }
   // Positions the new run covers are no longer held elsewhere.
   for (auto it = m_runs.upper_bound(position); it != m_runs.end() && it->first < position + outcome.got;) {
-    it = m_runs.erase(it);
+    it = erase(it);
     outcome.dropped = true;
   }
   run.lastUse = ++m_clock;
@@ -189,6 +211,7 @@ void TableWindow::shiftAfter(std::int64_t position, std::int64_t delta) {
     shifted.insert(std::move(node));
   }
   m_runs.swap(shifted);
+  m_hint = m_runs.end();
 }
 
 void TableWindow::Replace(std::int64_t position, const std::vector<FieldValue>& values) {
@@ -208,7 +231,7 @@ void TableWindow::Remove(std::int64_t position) {
     const auto at = static_cast<std::ptrdiff_t>(position - it->first);
     run.rowids.erase(run.rowids.begin() + at);
     run.starts.erase(run.starts.begin() + at);
-    if (run.rowids.empty()) m_runs.erase(it);
+    if (run.rowids.empty()) erase(it);
   }
   shiftAfter(position, -1);
 }
@@ -241,9 +264,13 @@ void TableWindow::DropFrom(std::int64_t position) noexcept {
   auto it = find(position);
   if (it == m_runs.end()) it = m_runs.lower_bound(position);
   m_runs.erase(it, m_runs.end());
+  m_hint = m_runs.end();
 }
 
-void TableWindow::DropAll() noexcept { m_runs.clear(); }
+void TableWindow::DropAll() noexcept {
+  m_runs.clear();
+  m_hint = m_runs.end();
+}
 
 void TableWindow::Trim(std::int64_t keepFirst, std::int64_t keepLast) noexcept {
   std::int64_t held = RowsHeld();
@@ -255,7 +282,7 @@ void TableWindow::Trim(std::int64_t keepFirst, std::int64_t keepLast) noexcept {
     }
     if (victim == m_runs.end()) return;
     held -= victim->second.size();
-    m_runs.erase(victim);
+    erase(victim);
   }
 }
 

@@ -7,7 +7,8 @@
 // A run is read by one short statement, never left open between reads:
 // after the run before it, from that run's last row identifier on; else
 // from the position index (PositionIndex.h), seeking to the last sample at
-// or before the position and skipping the rest. Another connection may
+// or before the position and skipping the rest; before the index is built,
+// from the nearest held run before (or the table's start), skipping. Another connection may
 // change the table between reads; the rows read are what the engine returns
 // then. Held runs keep rising row identifiers in position order: a run just
 // read that breaks the order with a held one drops that one (it is read
@@ -55,8 +56,9 @@ public:
     bool dropped = false;  // held runs were dropped to keep the order
   };
   // Reads up to count rows from position on, which must not be held, and
-  // holds them as one run. Needs the index unless it follows a held run or
-  // starts the table. Raises the engine's error.
+  // holds them as one run: after the held run it follows, else by the
+  // index, else skipping the rows after the nearest held run before it (or
+  // from the table's start). Raises the engine's error.
   Outcome ReadRun(std::int64_t position, std::int64_t count);
   // Whether a row follows the held row at position (the table's end checked
   // again). Raises the engine's error.
@@ -97,8 +99,8 @@ private:
   using Runs = std::map<std::int64_t, Run>;
 
   // The run holding position, or end().
-  Runs::const_iterator find(std::int64_t position) const noexcept;
-  Runs::iterator find(std::int64_t position) noexcept;
+  Runs::iterator find(std::int64_t position) const noexcept;
+  Runs::iterator erase(Runs::iterator it) noexcept;
   // Shifts the runs starting after position by delta.
   void shiftAfter(std::int64_t position, std::int64_t delta);
   void encodeRow(Run& run, std::size_t at, const std::vector<FieldValue>& values);
@@ -116,6 +118,7 @@ private:
   dbaccess::StmtHandle m_count;
   PositionIndex m_index;
   Runs m_runs;
+  mutable Runs::iterator m_hint = m_runs.end();  // the run found last
   mutable std::uint64_t m_clock = 0;
   std::vector<FieldValue> m_scratch;
 };
