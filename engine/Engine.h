@@ -40,4 +40,17 @@ int CodecLastError(sqlite3* db, const char** pzText, int* pnText, int* pCode);
 void CodecSetRekeyProgress(void (*xProgress)(void* pArg, unsigned int done, unsigned int total),
                            void* pArg);
 
+// The row sampler of the grid's position index (engine/row_sampler_engine.c):
+// walks at most nLeafMax leaf pages of the rowid table zTable of database zDb
+// in row-identifier order, from the first row (bFromStart) or the row after
+// iAfter; calls xSample(pArg, position, rowid) for every row whose position
+// (counting on from *pnRow) is a multiple of period; adds the rows walked to
+// *pnRow, sets *piLast to the last row identifier walked and *pbDone at the
+// table's end. No cursor or transaction stays open. An error code (no
+// message) when it cannot walk: SQLITE_SCHEMA when the connection's schema
+// is not the file's.
+int mbRowSampleStep(sqlite3* db, const char* zDb, const char* zTable, int bFromStart, sqlite3_int64 iAfter,
+                    sqlite3_int64 period, int nLeafMax, void (*xSample)(void*, sqlite3_int64, sqlite3_int64),
+                    void* pArg, sqlite3_int64* pnRow, sqlite3_int64* piLast, int* pbDone);
+
 }

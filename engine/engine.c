@@ -1,7 +1,8 @@
 /*
 ** The SQLite engine unit. It compiles the generated amalgamation and, after
 ** it, the codec parts that call the engine's internal (static) b-tree,
-** pager and vacuum operations; that is why they share this one unit.
+** pager and vacuum operations, and the grid's row sampler, which walks a
+** table's b-tree pages; that is why they share this one unit.
 **
 ** The compile options come from engine/CMakeLists.txt; nothing here may
 ** change the engine's behaviour for plain files.
@@ -15,3 +16,4 @@
 #endif
 
 #include "codec_engine.c"
+#include "row_sampler_engine.c"

@@ -1,9 +1,13 @@
 // The sparse position index of a rowid table: the row identifier of every
 // kPeriod-th row in row-identifier order, with the row's position, and the
-// number of rows. It is built in one pass over the table's own b-tree that
-// reads only the row identifiers (a layer function counts the rows inside
-// the engine and lets every kPeriod-th through), in steps of bounded time so
-// that a caller can show progress and stop between them.
+// number of rows. It is built in one pass over the table's own b-tree, in
+// steps of bounded time so that a caller can show progress and stop between
+// them: the engine unit's row sampler walks the leaf pages, adding up their
+// cells as COUNT(*) does and reading only the sampled row identifiers, and
+// leaves nothing open between steps. Where it refuses (the schema changed
+// under the connection), a statement over the row identifiers counts the
+// rows inside the engine instead (a layer function lets every kPeriod-th
+// through), open for the rest of the build.
 //
 // A position p is reached from the last sample at or before it: the rows
 // with an identifier at or after the sample's, skipping p - position. The
@@ -46,9 +50,9 @@ public:
   bool Step(std::chrono::steady_clock::duration budget);
   // Drops a build under way; the index in use stays.
   void Abort() noexcept;
-  bool Building() const noexcept { return m_build != nullptr; }
+  bool Building() const noexcept { return m_underWay; }
   // Rows counted by the build under way.
-  std::int64_t Counted() const noexcept { return m_sampler.rows; }
+  std::int64_t Counted() const noexcept { return m_byPages ? m_counted : m_sampler.rows; }
 
   bool Ready() const noexcept { return m_ready; }
   // The rows of the table when the index was built.
@@ -69,6 +73,19 @@ public:
   std::size_t BytesHeld() const noexcept { return m_samples.capacity() * sizeof(Sample); }
 
 private:
+  static void addSample(void* self, sqlite3_int64 position, sqlite3_int64 rowid) noexcept;
+  bool stepByStatement(std::chrono::steady_clock::time_point until);
+  bool stepByPages(std::chrono::steady_clock::time_point until);
+  void startStatement();
+  bool finish();
+
+  bool m_underWay = false;
+  bool m_byPages = false;
+  sqlite3_int64 m_counted = 0;
+  sqlite3_int64 m_lastRowid = 0;
+  std::string m_schema;
+  std::string m_table;
+  std::string m_rowid;
   dbaccess::StmtHandle m_build;
   std::string m_buildSql;
   sqlite3* m_db = nullptr;
