@@ -505,6 +505,8 @@ Field ResultSet::FieldByName(std::string_view name) const {
 const std::vector<FieldValue>& ResultSet::RowValues(int row) const {
   requireActive();
   if (m_state != DataSetState::dsBrowse && row == m_current - 1) return m_currentValues;
+  // The current row of a window stays readable when its rows were dropped.
+  if (m_window && row == m_current - 1 && !RowAtHand(row)) return m_currentValues;
   if (row != m_cachedRow) {
     m_cachedRow = -1;
     if (m_window) readWindowRow(row, m_cachedValues);

@@ -88,6 +88,20 @@ TEST_F(CellValues, PaneShowsTextInFullBytesAsHexAndPictures) {
   EXPECT_TRUE(messages().empty());
 }
 
+// A hidden column before the fields does not shift what the pane and the
+// tooltip show.
+TEST_F(CellValues, HiddenColumnsDoNotShiftThePane) {
+  form->ShowValuePane->trigger();
+  execSql("SELECT id AS DAL__key, body, data FROM docs");
+  ASSERT_EQ(form->DBGrid1->model()->columnCount(), 2);
+  clickCell(1, 0);
+  EXPECT_EQ(pane()->text(), "short");
+  clickCell(1, 1);
+  EXPECT_EQ(pane()->sizeText(), "40 字节");
+  EXPECT_EQ(toolTipAt(1, 1), "40 字节");
+  EXPECT_TRUE(messages().empty());
+}
+
 TEST_F(CellValues, PaneFollowsMovesAndEmptiesWithTheGrid) {
   form->ShowValuePane->trigger();
   clickCell(0, 1);
