@@ -239,20 +239,24 @@ TEST(TableWindow, AnotherConnectionChangingRowsLeavesNoDuplicate) {
 // The index is built by walking the table's pages unless the schema changed
 // under the connection; then a statement counts, with the same outcome.
 TEST(TableWindow, IndexIsRightAfterAnotherConnectionChangedTheSchema) {
-  SharedFile f("CREATE TABLE t(id INTEGER PRIMARY KEY, v TEXT);"
-               "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 5000)"
-               " INSERT INTO t SELECT i * 3, 'row ' || i FROM c");
-  for (const char* change : {"", "CREATE TABLE z(x); INSERT INTO t VALUES(1, 'one')"}) {
-    f.open("Select * from t");
-    testsupport::RawDb(f.path).exec(change);
-    const std::int64_t rows = std::stoll(testsupport::RawDb(f.path).scalar("SELECT count(*) FROM t"));
-    EXPECT_EQ(f.rs.RecordCount(), rows) << change;
-    for (int recNo : {4321, 1001, static_cast<int>(rows)}) {
-      f.rs.MoveTo(recNo);
-      EXPECT_EQ(f.rs.FieldAt(0).AsString(),
-                testsupport::RawDb(f.path).scalar("SELECT id FROM t ORDER BY id LIMIT 1 OFFSET " +
-                                                  std::to_string(recNo - 1)))
-          << change << " " << recNo;
+  for (const char* journal : {"DELETE", "WAL"}) {
+    SharedFile f(std::string("PRAGMA journal_mode = ") + journal +
+                 "; CREATE TABLE t(id INTEGER PRIMARY KEY, v TEXT);"
+                 "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 5000)"
+                 " INSERT INTO t SELECT i * 3, 'row ' || i FROM c");
+    for (const char* change : {"", "CREATE TABLE z(x); INSERT INTO t VALUES(1, 'one')"}) {
+      SCOPED_TRACE(std::string(journal) + " " + change);
+      f.open("Select * from t");
+      testsupport::RawDb(f.path).exec(change);
+      const std::int64_t rows = std::stoll(testsupport::RawDb(f.path).scalar("SELECT count(*) FROM t"));
+      EXPECT_EQ(f.rs.RecordCount(), rows);
+      for (int recNo : {4321, 1001, static_cast<int>(rows)}) {
+        f.rs.MoveTo(recNo);
+        EXPECT_EQ(f.rs.FieldAt(0).AsString(),
+                  testsupport::RawDb(f.path).scalar("SELECT id FROM t ORDER BY id LIMIT 1 OFFSET " +
+                                                    std::to_string(recNo - 1)))
+            << recNo;
+      }
     }
   }
 }
