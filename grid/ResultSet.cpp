@@ -312,10 +312,16 @@ void ResultSet::setCurrent(int recNo) {
     m_currentValues.assign(m_columns.size(), FieldValue{});
   } else if (!m_window) {
     m_rows.Read(recNo - 1, ColumnCount(), m_currentValues);
-  } else if (recNo - 1 != m_localRow) {
-    // The caller has set a new row's values.
-    if (!RowAtHand(recNo - 1)) holdRows(recNo - 1, recNo - 1);
-    readWindowRow(recNo - 1, m_currentValues);
+  } else if (recNo - 1 != m_localRow) {  // a new row keeps the values its caller set
+    // A table that ended earlier than counted moves the row up to its new
+    // last row.
+    for (int tries = 0; recNo > 0 && !RowAtHand(recNo - 1) && tries < 3; ++tries) {
+      holdRows(recNo - 1, recNo - 1);
+      if (m_atEnd) recNo = std::min<int>(recNo, static_cast<int>(windowRows()));
+    }
+    m_current = recNo;
+    if (recNo > 0 && RowAtHand(recNo - 1)) readWindowRow(recNo - 1, m_currentValues);
+    else if (recNo == 0) m_currentValues.assign(m_columns.size(), FieldValue{});
   }
   if (!m_inReset && previous != recNo)
     notify([&](ResultSetObserver& o) { o.CurrentRowChanged(previous, recNo); });

@@ -5,6 +5,7 @@
 // end met while reading in order); m_atEnd says it is known.
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 #include "dbaccess/BusyCursor.h"
 #include "dbaccess/DatabaseConnection.h"
@@ -193,19 +194,17 @@ void ResultSet::readWindowRow(int row, std::vector<FieldValue>& into) const {
   m_window->Read(tablePosition(row), into);
 }
 
-// The last rowset as the table holds it now: one seek and one step. Rows
-// another connection added after the counted end make the index stale: it
-// is built anew for the count.
+// The last rowset as the table holds it now: one seek and one step. When
+// the table's end is not where it was counted (another connection added or
+// removed rows), the index is built anew and the last rowset read again.
 void ResultSet::windowLast() {
   ensureIndex();
   for (int pass = 0; pass < 2; ++pass) {
-    m_window->DropFrom(std::max<std::int64_t>(*m_count - RowsetSize, 0));
-    for (int tries = 0; tries < 2; ++tries) {
-      const std::int64_t rows = windowRows();
-      holdRows(static_cast<int>(rows) - RowsetSize, static_cast<int>(rows) - 1);
-      if (rows == windowRows()) break;
-    }
-    if (pass > 0 || *m_count == 0 || !m_window->RowAfter(*m_count - 1)) return;
+    const std::int64_t counted = *m_count;
+    m_window->DropFrom(std::max<std::int64_t>(counted - RowsetSize, 0));
+    holdRows(static_cast<int>(counted) - RowsetSize, static_cast<int>(counted) - 1);
+    const bool moved = *m_count != counted || (*m_count > 0 && m_window->RowAfter(*m_count - 1));
+    if (!moved || pass > 0) return;
     runIndexBuild();
     m_count = m_window->Index().Rows();
     m_window->DropAll();
@@ -272,12 +271,14 @@ void ResultSet::windowPosted(bool inserting, std::vector<FieldValue>& row) {
   m_cachedRow = -1;
   const int now = static_cast<int>(position);
   if (now != shown) {
-    // The views see the row leave its place and come in at the table's.
-    m_current = 0;
-    notify([&](ResultSetObserver& o) { o.RowRemoved(shown); });
-    notify([&](ResultSetObserver& o) { o.RowInserted(now); });
+    // The rows between the two places each move by one: the count stays,
+    // their values change.
+    const int first = std::min(now, shown);
+    const int count = std::abs(now - shown) + 1;
+    notify([&](ResultSetObserver& o) { o.RowsFetched(first, count); });
+    const int previous = m_current;
     m_current = now + 1;
-    notify([&](ResultSetObserver& o) { o.CurrentRowChanged(0, now + 1); });
+    notify([&](ResultSetObserver& o) { o.CurrentRowChanged(previous, now + 1); });
   }
 }
 

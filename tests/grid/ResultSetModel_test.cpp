@@ -119,6 +119,42 @@ TEST(ResultSetModel, SpansEveryRowOnceTheCountIsKnown) {
   EXPECT_EQ(TesterWarnings::seen, std::vector<std::string>{});
 }
 
+// A window over a table: rows read far away, a new row moving to the place
+// the table gives it, rows gone at the end and a row deleted, all told to
+// the model consistently.
+TEST(ResultSetModel, FollowsAWindowOverATable) {
+  ModelDb db;
+  db.numbers(20000);
+  db.exec("DELETE FROM t WHERE id = 15000");
+  db.open("SELECT * FROM t");
+  ASSERT_TRUE(db.rs.Seekable());
+  EXPECT_EQ(db.rs.RecordCount(), 19999);
+  EXPECT_EQ(db.model.rowCount(), 19999);
+  db.rs.FetchRows(12000, 12040);
+  EXPECT_EQ(db.model.data(db.model.index(12000, 0)).toString(), "12001");
+  EXPECT_FALSE(db.model.isFetched(6000));
+
+  db.rs.MoveTo(3);
+  db.rs.Insert();
+  EXPECT_EQ(db.model.rowCount(), 20000);
+  EXPECT_EQ(db.model.currentRow(), 2);
+  db.rs.FieldByName("id").SetText("15000");
+  db.rs.Post();
+  EXPECT_EQ(db.model.rowCount(), 20000);
+  EXPECT_EQ(db.model.currentRow(), 14999);
+  EXPECT_EQ(db.model.data(db.model.index(14999, 0)).toString(), "15000");
+  EXPECT_EQ(db.model.data(db.model.index(2, 0)).toString(), "3");
+
+  db.exec("DELETE FROM t WHERE id > 19000");
+  db.rs.Last();
+  EXPECT_EQ(db.model.rowCount(), 19000);
+  EXPECT_EQ(db.model.currentRow(), 18999);
+  db.rs.Delete();
+  EXPECT_EQ(db.model.rowCount(), 18999);
+  EXPECT_EQ(db.model.data(db.model.index(18998, 0)).toString(), "18999");
+  EXPECT_EQ(TesterWarnings::seen, std::vector<std::string>{});
+}
+
 TEST(ResultSetModel, RowIndicatorAlignmentAndWidths) {
   ModelDb db;
   db.exec("CREATE TABLE t(id INTEGER, d DATE, s VARCHAR(40), m MONEY, x DECIMAL(12,3)); "
