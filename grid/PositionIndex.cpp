@@ -105,6 +105,7 @@ bool PositionIndex::finish() {
   m_samples.shrink_to_fit();
   m_rows = m_byPages ? m_counted : m_sampler.rows;
   m_ready = true;
+  ++m_completed;
   Abort();
   return false;
 }
@@ -138,15 +139,17 @@ PositionIndex::Sample PositionIndex::ByRowid(std::int64_t rowid) const noexcept 
   return *--it;
 }
 
-void PositionIndex::RowInserted(std::int64_t position) noexcept {
+void PositionIndex::RowInserted(std::int64_t rowid) noexcept {
   for (Sample& s : m_samples)
-    if (s.position >= position) ++s.position;
+    if (s.rowid > rowid) ++s.position;
   if (m_ready) ++m_rows;
 }
 
-void PositionIndex::RowRemoved(std::int64_t position) noexcept {
+// A sample whose own row went keeps its position: its identifier still
+// leads to the row after it, which now stands there.
+void PositionIndex::RowRemoved(std::int64_t rowid) noexcept {
   for (Sample& s : m_samples)
-    if (s.position > position) --s.position;
+    if (s.rowid > rowid) --s.position;
   if (m_ready && m_rows > 0) --m_rows;
 }
 

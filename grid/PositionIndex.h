@@ -55,6 +55,9 @@ public:
   std::int64_t Counted() const noexcept { return m_byPages ? m_counted : m_sampler.rows; }
 
   bool Ready() const noexcept { return m_ready; }
+  // How many builds have completed: a caller tells a completed build from
+  // one that was dropped.
+  std::uint64_t Completed() const noexcept { return m_completed; }
   // The rows of the table when the index was built.
   std::int64_t Rows() const noexcept { return m_rows; }
   void Clear() noexcept;
@@ -66,9 +69,10 @@ public:
   // when none.
   Sample ByRowid(std::int64_t rowid) const noexcept;
 
-  // A row came in at position / went out from position.
-  void RowInserted(std::int64_t position) noexcept;
-  void RowRemoved(std::int64_t position) noexcept;
+  // A row with that identifier came in / went out: the samples after it
+  // move.
+  void RowInserted(std::int64_t rowid) noexcept;
+  void RowRemoved(std::int64_t rowid) noexcept;
 
   std::size_t BytesHeld() const noexcept { return m_samples.capacity() * sizeof(Sample); }
 
@@ -93,6 +97,7 @@ private:
   std::vector<Sample> m_building;
   std::vector<Sample> m_samples;
   std::int64_t m_rows = 0;
+  std::uint64_t m_completed = 0;
   bool m_ready = false;
 };
 

@@ -155,6 +155,7 @@ void ResultSet::release() noexcept {
   m_window.reset();
   m_inOrder = 0;
   m_localRow = -1;
+  m_currentRowid.reset();
   m_columns.clear();
   m_fieldColumns.clear();
   m_updateTable.clear();
@@ -320,8 +321,15 @@ void ResultSet::setCurrent(int recNo) {
       if (m_atEnd) recNo = std::min<int>(recNo, static_cast<int>(windowRows()));
     }
     m_current = recNo;
-    if (recNo > 0 && RowAtHand(recNo - 1)) readWindowRow(recNo - 1, m_currentValues);
-    else if (recNo == 0) m_currentValues.assign(m_columns.size(), FieldValue{});
+    m_currentRowid.reset();
+    if (recNo > 0 && RowAtHand(recNo - 1)) {
+      readWindowRow(recNo - 1, m_currentValues);
+      m_currentRowid = m_window->RowidAt(tablePosition(recNo - 1));
+    } else {
+      // Not readable (another connection changing the table faster than it
+      // is read): no values rather than another row's.
+      m_currentValues.assign(m_columns.size(), FieldValue{});
+    }
   }
   if (!m_inReset && previous != recNo)
     notify([&](ResultSetObserver& o) { o.CurrentRowChanged(previous, recNo); });
@@ -426,7 +434,7 @@ void ResultSet::Refresh() {
   std::optional<std::int64_t> rowid;
   bool freshIndex = false;
   if (m_window) {
-    if (recNo > 0) rowid = m_window->RowidAt(tablePosition(recNo - 1));
+    if (recNo > 0) rowid = m_currentRowid;
     // A row beyond the first rowset is found again through an index built
     // anew, before anything changes, so that a cancel leaves all as it was.
     if (recNo > RowsetSize) {

@@ -333,6 +333,7 @@ private:
   std::unique_ptr<TableWindow> m_window;
   std::int64_t m_inOrder = 0;  // window rows read in order from the first
   int m_localRow = -1;         // window: a new row not posted (0-based), the current row
+  std::optional<std::int64_t> m_currentRowid;  // window: the current row's identifier
   LongWorkRunner m_runner;
   std::optional<std::int64_t> m_count;
   std::vector<FieldValue> m_scratchRow;

@@ -171,9 +171,13 @@ void ResultSet::Post() {
   const GeneratedStatement st =
       inserting ? GenerateInsert(m_writeTable, m_columns, image) : GenerateUpdate(m_writeTable, m_columns, image);
   std::vector<FieldValue> row = m_currentValues;
-  // A new row of a window takes its place in the table's order, which needs
-  // the count: known before anything is written.
-  if (m_window && inserting && !m_atEnd) ensureIndex();
+  // A new row of a window, or one whose identifier changes, takes its place
+  // in the table's order, which needs the count: known before anything is
+  // written.
+  if (m_window && !m_atEnd) {
+    const int column = m_window->Source().rowidColumn;
+    if (inserting || (column >= 0 && m_assigned[static_cast<std::size_t>(column)])) ensureIndex();
+  }
   m_executed.clear();
   if (!st.text.empty()) runWrite(st, inserting ? WriteRequest::Insert : WriteRequest::Update, row);
 

@@ -50,10 +50,10 @@ bool ResultSet::startWindow(bool keepIndex) {
   }
   // Nothing stays open between reads: the statement lets go of the table.
   m_command.ResetCurrent();
-  if (keep) {
-    m_count = m_window->Index().Rows();
-    m_atEnd = true;
-  }
+  // The count is known only from a kept index, or once a read meets the end.
+  m_atEnd = keep;
+  if (keep) m_count = m_window->Index().Rows();
+  else m_count.reset();
   windowFetchInOrder(RowsetSize);
   return true;
 }
@@ -95,7 +95,8 @@ int ResultSet::windowFetchInOrder(int limit) {
   m_cachedRow = -1;
   if (out.got > 0 && !m_inReset) {
     const int first = viewRow(position);
-    notify([&](ResultSetObserver& o) { o.RowsFetched(first, static_cast<int>(out.got)); });
+    const int rows = viewRow(position + out.got - 1) - first + 1;
+    notify([&](ResultSetObserver& o) { o.RowsFetched(first, rows); });
   }
   if (out.ended && !m_atEnd) {
     m_count = m_inOrder;
@@ -111,16 +112,19 @@ void ResultSet::BuildPositionIndex() {
   if (NeedsPositionIndex()) ensureIndex();
 }
 
+// Builds the index through the runner. The build counts as done only when
+// it completed: one stopped between slices (a rollback, the result set
+// closed or reopened meanwhile) or asked for again inside a build raises
+// WorkCancelled.
 void ResultSet::runIndexBuild() {
-  PositionIndex& index = m_window->Index();
-  index.Start(m_connection.handle(), m_window->Source());
-  bool done = false;
-  const std::function<bool()> step = [&] {
-    const bool more = index.Step(kIndexStep);
-    done = !more;
-    return more;
-  };
-  const std::function<std::int64_t()> counted = [&] { return index.Counted(); };
+  if (m_window->Index().Building()) throw dbaccess::WorkCancelled();
+  const TableWindow* window = m_window.get();
+  const std::uint64_t generation = m_generation;
+  auto same = [&] { return m_active && m_window.get() == window && m_generation == generation; };
+  const std::uint64_t completed = m_window->Index().Completed();
+  m_window->Index().Start(m_connection.handle(), m_window->Source());
+  const std::function<bool()> step = [&] { return same() && m_window->Index().Step(kIndexStep); };
+  const std::function<std::int64_t()> counted = [&] { return same() ? m_window->Index().Counted() : 0; };
   bool finished = true;
   if (m_runner) {
     finished = m_runner(step, counted);
@@ -129,8 +133,9 @@ void ResultSet::runIndexBuild() {
     while (step()) {
     }
   }
-  if (!finished || !done) {
-    index.Abort();
+  if (!same()) throw dbaccess::WorkCancelled();
+  if (!finished || m_window->Index().Completed() == completed) {
+    m_window->Index().Abort();
     throw dbaccess::WorkCancelled();
   }
 }
@@ -157,26 +162,37 @@ void ResultSet::holdRows(int first, int last) {
       ensureIndex();
     }
   }
+  // The rows there are as far as known: the count, or the rows read in
+  // order (some of them dropped since).
+  auto known = [&] { return m_atEnd ? *m_count : m_inOrder; };
   bool read = false;
   int rereads = 0;
-  for (std::int64_t p = tablePosition(first); m_atEnd && p <= tablePosition(last) && p < *m_count;) {
-    if (viewRow(p) == m_localRow || m_window->Held(p)) {
+  for (std::int64_t p = tablePosition(first); p <= tablePosition(last) && p < known();) {
+    if (m_window->Held(p)) {
       ++p;
       continue;
     }
     // A rowset from p, up to the next held row.
     std::int64_t n = 1;
-    while (n < RowsetSize && p + n < *m_count && !m_window->Held(p + n)) ++n;
+    while (n < RowsetSize && p + n < known() && !m_window->Held(p + n)) ++n;
     // At the table's end, one row more tells whether it has grown.
-    const bool toEnd = p + n >= *m_count;
+    const bool toEnd = m_atEnd && p + n >= *m_count;
     const TableWindow::Outcome out = m_window->ReadRun(p, toEnd ? n + 1 : n);
     read = true;
     m_cachedRow = -1;
     if (out.got > 0 && !m_inReset) {
       const int at = viewRow(p);
-      notify([&](ResultSetObserver& o) { o.RowsFetched(at, static_cast<int>(out.got)); });
+      const int rows = viewRow(p + out.got - 1) - at + 1;
+      notify([&](ResultSetObserver& o) { o.RowsFetched(at, rows); });
     }
-    if (p + out.got != *m_count && (out.ended || p + out.got > *m_count)) {
+    if (!m_atEnd && out.ended) {
+      // The table ends before the rows once read in order.
+      m_inOrder = p + out.got;
+      m_count = m_inOrder;
+      m_atEnd = true;
+      m_window->DropFrom(*m_count);
+      countChanged();
+    } else if (m_atEnd && p + out.got != *m_count && (out.ended || p + out.got > *m_count)) {
       m_count = p + out.got;
       m_window->DropFrom(*m_count);
       countChanged();
@@ -239,6 +255,7 @@ int ResultSet::refreshWindow(int recNo, std::optional<std::int64_t> rowid) {
 
 void ResultSet::windowInserted(int row) {
   m_localRow = row;
+  m_currentRowid.reset();
   m_cachedRow = -1;
 }
 
@@ -248,26 +265,40 @@ void ResultSet::windowRemoved(int row) {
     return;
   }
   const std::int64_t position = tablePosition(row);
-  m_window->Remove(position);
+  // Without the row's identifier the held rows' places are not sure.
+  if (m_currentRowid) m_window->Remove(position, *m_currentRowid);
+  else m_window->DropAll();
   if (m_atEnd && *m_count > 0) --*m_count;
   if (position < m_inOrder) --m_inOrder;
   m_cachedRow = -1;
 }
 
 // After a post the row keeps the values posted (as a fetched row does)
-// until it is read again. A new row takes the place the table gives it.
+// until it is read again. A new row, or a row whose identifier the post
+// changed, takes the place the table gives it.
 void ResultSet::windowPosted(bool inserting, std::vector<FieldValue>& row) {
   const int shown = m_current - 1;
-  if (!inserting) {
-    m_window->Replace(tablePosition(shown), row);
-    return;
+  std::int64_t rowid = 0;
+  if (inserting) {
+    rowid = sqlite3_last_insert_rowid(m_connection.handle());
+    m_localRow = -1;
+  } else {
+    const int column = m_window->Source().rowidColumn;
+    const auto* changed = column >= 0 ? std::get_if<std::int64_t>(&row[static_cast<std::size_t>(column)]) : nullptr;
+    if (!m_currentRowid || !changed || *changed == *m_currentRowid) {
+      m_window->Replace(tablePosition(shown), row);
+      return;
+    }
+    rowid = *changed;
+    m_window->Remove(tablePosition(shown), *m_currentRowid);
+    --*m_count;
+    if (tablePosition(shown) < m_inOrder) --m_inOrder;
   }
-  const std::int64_t rowid = sqlite3_last_insert_rowid(m_connection.handle());
   const std::int64_t position = m_window->PositionOf(rowid);
-  m_localRow = -1;
   m_window->Insert(position, rowid, row);
-  ++*m_count;
+  ++*m_count;  // known: Post built the index first
   if (position <= m_inOrder) ++m_inOrder;
+  m_currentRowid = rowid;
   m_cachedRow = -1;
   const int now = static_cast<int>(position);
   if (now != shown) {

@@ -88,9 +88,26 @@ std::vector<std::vector<std::string>> query(sqlite3* db, const std::string& sql,
   return rows;
 }
 
+// The result column that holds the row identifier, or -1.
+int rowidColumnOf(sqlite3* db, const SeekableSource& source) {
+  const std::string sql = "SELECT " + dbaccess::QuoteIdentifier(source.rowidName) + " FROM " +
+                          dbaccess::QuoteIdentifier(source.schema) + "." + dbaccess::QuoteIdentifier(source.table);
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(raw);
+    return -1;
+  }
+  const dbaccess::StmtHandle st(raw);
+  const char* origin = sqlite3_column_origin_name(raw, 0);
+  if (!origin) return -1;
+  for (std::size_t c = 0; c < source.columns.size(); ++c)
+    if (dbaccess::equalsNoCase(source.columns[c], origin)) return static_cast<int>(c);
+  return -1;
+}
+
 }  // namespace
 
-std::optional<std::string> SeekableShape(const std::string& sql) {
+std::optional<FromName> SeekableShape(const std::string& sql) {
   const auto tokens = tokenize(sql);
   if (!tokens) return std::nullopt;
   const std::vector<Token>& t = *tokens;
@@ -111,10 +128,11 @@ std::optional<std::string> SeekableShape(const std::string& sql) {
   if (i >= n) return std::nullopt;
   ++i;  // FROM
   if (!at(i) || !isName(t[i])) return std::nullopt;
-  std::string table = t[i++].text;
+  FromName from{{}, t[i++].text};
   if (at(i) && isPunct(t[i], '.')) {
     if (!at(i + 1) || !isName(t[i + 1])) return std::nullopt;
-    table = t[i + 1].text;
+    from.schema = from.table;
+    from.table = t[i + 1].text;
     i += 2;
   }
   if (at(i) && is(t[i], "AS")) {
@@ -135,7 +153,7 @@ std::optional<std::string> SeekableShape(const std::string& sql) {
     if (at(i) && is(t[i], "ASC")) ++i;
   }
   if (i != n) return std::nullopt;
-  return table;
+  return from;
 }
 
 std::optional<SeekableSource> FindSeekableSource(sqlite3* db, sqlite3_stmt* st) noexcept {
@@ -163,11 +181,19 @@ std::optional<SeekableSource> FindSeekableSource(sqlite3* db, sqlite3_stmt* st) 
       source.columns.emplace_back(origin);
     }
     // The FROM clause names the table itself, not a view over it.
-    if (!dbaccess::equalsNoCase(*from, source.table)) return std::nullopt;
+    if (!dbaccess::equalsNoCase(from->table, source.table)) return std::nullopt;
+    if (!from->schema.empty() && !dbaccess::equalsNoCase(from->schema, source.schema)) return std::nullopt;
 
-    const auto kind = query(db, "SELECT type, wr FROM pragma_table_list WHERE schema = ?1 AND name = ?2", 2,
-                            {source.schema, source.table});
-    if (kind.size() != 1 || kind[0][0] != "table" || kind[0][1] != "0") return std::nullopt;
+    // What the name reaches: the first database holding an object of that
+    // name, temp before main before the attached ones, must hold the table.
+    const auto objects = query(db,
+                               "SELECT l.schema, l.type, l.wr FROM pragma_table_list AS l"
+                               " JOIN pragma_database_list AS d ON d.name = l.schema"
+                               " WHERE l.name = ?1 COLLATE NOCASE AND (?2 = '' OR l.schema = ?2 COLLATE NOCASE)"
+                               " ORDER BY CASE d.name WHEN 'temp' THEN -1 ELSE d.seq END LIMIT 1",
+                               3, {from->table, from->schema});
+    if (objects.size() != 1 || objects[0][0] != source.schema || objects[0][1] != "table" || objects[0][2] != "0")
+      return std::nullopt;
 
     const auto names = query(db, "SELECT name FROM pragma_table_xinfo(?1, ?2)", 1, {source.table, source.schema});
     for (const char* candidate : {"rowid", "_rowid_", "oid"}) {
@@ -179,6 +205,15 @@ std::optional<SeekableSource> FindSeekableSource(sqlite3* db, sqlite3_stmt* st) 
       }
     }
     if (source.rowidName.empty()) return std::nullopt;
+    // A column named like the row identifier would be taken for it.
+    for (const std::string& origin : source.columns)
+      for (const char* alias : {"rowid", "_rowid_", "oid"})
+        if (dbaccess::equalsNoCase(origin, alias))
+          for (const auto& row : names)
+            if (dbaccess::equalsNoCase(row[0], alias)) return std::nullopt;
+    // The result column holding the row identifier: the engine names the
+    // identifier's origin after an INTEGER PRIMARY KEY, else "rowid".
+    source.rowidColumn = rowidColumnOf(db, source);
 
     const auto reverse = query(db, "PRAGMA reverse_unordered_selects", 1);
     if (reverse.size() != 1 || reverse[0][0] != "0") return std::nullopt;

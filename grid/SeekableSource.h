@@ -7,7 +7,9 @@
 //     [ORDER BY <name or number> [ASC]]" with nothing else at its top level
 //     (no WHERE, GROUP BY, HAVING, LIMIT, window, join or compound part);
 //   - every result column comes straight from a column of that table (or its
-//     row identifier), as the engine reports each column's origin;
+//     row identifier), as the engine reports each column's origin, and the
+//     name in the FROM clause reaches that table as the engine looks names
+//     up (temp first, then main, then attached databases);
 //   - the table is an ordinary rowid table (not WITHOUT ROWID, not a view or
 //     a virtual table);
 //   - the engine's plan is one plain scan of the table's own b-tree (no
@@ -30,6 +32,7 @@ struct SeekableSource {
   std::string table;                 // the table's name as the engine holds it
   std::string rowidName;             // a name that reaches its row identifier
   std::vector<std::string> columns;  // the origin column of each result column
+  int rowidColumn = -1;              // the result column holding the row identifier, or -1
 };
 
 // The source of the prepared statement st of db when its rows can be reached
@@ -37,8 +40,12 @@ struct SeekableSource {
 // makes the statement sequential.
 std::optional<SeekableSource> FindSeekableSource(sqlite3* db, sqlite3_stmt* st) noexcept;
 
-// The text's shape alone (the first of the two checks): the alias or table
-// name the FROM clause gives when the text has the shape above.
-std::optional<std::string> SeekableShape(const std::string& sql);
+// The text's shape alone (the first of the two checks): the table the FROM
+// clause names, with its database when the text gives one.
+struct FromName {
+  std::string schema;  // empty when not given
+  std::string table;
+};
+std::optional<FromName> SeekableShape(const std::string& sql);
 
 }  // namespace grid

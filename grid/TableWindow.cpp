@@ -223,8 +223,8 @@ void TableWindow::Replace(std::int64_t position, const std::vector<FieldValue>& 
   encodeRow(run, at, values);
 }
 
-void TableWindow::Remove(std::int64_t position) {
-  m_index.RowRemoved(position);
+void TableWindow::Remove(std::int64_t position, std::int64_t rowid) {
+  m_index.RowRemoved(rowid);
   const auto it = find(position);
   if (it != m_runs.end()) {
     Run& run = it->second;
@@ -237,25 +237,25 @@ void TableWindow::Remove(std::int64_t position) {
 }
 
 void TableWindow::Insert(std::int64_t position, std::int64_t rowid, const std::vector<FieldValue>& values) {
-  m_index.RowInserted(position);
+  m_index.RowInserted(rowid);
   auto it = find(position);
   if (it == m_runs.end()) it = find(position - 1);  // right after a held run
-  // The runs after the new row move down first; the run that takes the row
-  // starts before it and keeps its key.
-  shiftAfter(it != m_runs.end() ? it->first : position - 1, 1);
   if (it == m_runs.end()) {
     // Held nowhere near: a run of its own keeps the row at hand.
-    if (!Held(position)) {
-      Run run;
-      encodeRow(run, 0, values);
-      run.rowids.push_back(rowid);
-      run.lastUse = ++m_clock;
-      m_runs.emplace(position, std::move(run));
-    }
+    shiftAfter(position - 1, 1);
+    Run run;
+    encodeRow(run, 0, values);
+    run.rowids.push_back(rowid);
+    run.lastUse = ++m_clock;
+    m_runs.emplace(position, std::move(run));
     return;
   }
-  Run& run = it->second;
-  const auto at = static_cast<std::size_t>(position - it->first);
+  // The runs after the one that takes the row move down; that one keeps
+  // its start.
+  const std::int64_t start = it->first;
+  shiftAfter(start, 1);
+  Run& run = m_runs.at(start);
+  const auto at = static_cast<std::size_t>(position - start);
   encodeRow(run, at, values);
   run.rowids.insert(run.rowids.begin() + static_cast<std::ptrdiff_t>(at), rowid);
 }

@@ -75,7 +75,7 @@ public:
   // out, a row that came in (held when it falls inside or right after a held
   // run).
   void Replace(std::int64_t position, const std::vector<FieldValue>& values);
-  void Remove(std::int64_t position);
+  void Remove(std::int64_t position, std::int64_t rowid);
   void Insert(std::int64_t position, std::int64_t rowid, const std::vector<FieldValue>& values);
   // Drops every run from position on (the table ended earlier).
   void DropFrom(std::int64_t position) noexcept;
