@@ -435,10 +435,12 @@ void ResultSet::Refresh() {
   bool freshIndex = false;
   if (m_window) {
     if (recNo > 0) rowid = m_currentRowid;
-    // A row beyond the first rowset is found again through an index built
-    // anew, before anything changes, so that a cancel leaves all as it was.
+    // A row beyond the first rowset is found again through the index: the
+    // one in use while nothing changed the table since it was built (the
+    // result set's own changes it follows), else one built anew, before
+    // anything changes, so that a cancel leaves all as it was.
     if (recNo > RowsetSize) {
-      runIndexBuild();
+      if (!m_window->Index().Ready() || !m_window->Current()) runIndexBuild();
       freshIndex = true;
     }
   }

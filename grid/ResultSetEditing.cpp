@@ -178,11 +178,15 @@ void ResultSet::Post() {
     const int column = m_window->Source().rowidColumn;
     if (inserting || (column >= 0 && m_assigned[static_cast<std::size_t>(column)])) ensureIndex();
   }
+  // The index follows the window's own changes: still current after them
+  // when it was before.
+  const bool current = m_window && m_window->Current();
   m_executed.clear();
   if (!st.text.empty()) runWrite(st, inserting ? WriteRequest::Insert : WriteRequest::Update, row);
 
   if (m_window) windowPosted(inserting, row);
   else m_rows.Replace(m_current - 1, row);
+  if (current) m_window->MarkCurrent();
   m_currentValues = std::move(row);
   m_cachedRow = -1;
   m_modified = false;
@@ -200,10 +204,12 @@ void ResultSet::Delete() {
   if (m_current == 0) throw dataSetError("Cannot perform this operation on an empty dataset");
   const std::vector<bool> none(m_columns.size(), false);
   const GeneratedStatement st = GenerateDelete(m_writeTable, m_columns, RowImage{m_currentValues, m_currentValues, none});
+  const bool current = m_window && m_window->Current();
   m_executed.clear();
   std::vector<FieldValue> unused;
   runWrite(st, WriteRequest::Delete, unused);
   removeCurrentRow();
+  if (current) m_window->MarkCurrent();
 }
 
 // Runs a generated statement in a savepoint and checks its count; the

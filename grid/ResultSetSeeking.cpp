@@ -138,6 +138,7 @@ void ResultSet::runIndexBuild() {
     m_window->Index().Abort();
     throw dbaccess::WorkCancelled();
   }
+  m_window->MarkCurrent();
 }
 
 void ResultSet::ensureIndex() {

@@ -286,6 +286,21 @@ void TableWindow::Trim(std::int64_t keepFirst, std::int64_t keepLast) noexcept {
   }
 }
 
+std::int64_t TableWindow::dataVersion() {
+  sqlite3_stmt* st = prepared(m_version, "PRAGMA data_version");
+  const ResetOnExit reset{st};
+  return sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+}
+
+void TableWindow::MarkCurrent() {
+  m_markedVersion = dataVersion();
+  m_markedChanges = sqlite3_total_changes64(m_db);
+}
+
+bool TableWindow::Current() {
+  return m_markedVersion >= 0 && dataVersion() == m_markedVersion && sqlite3_total_changes64(m_db) == m_markedChanges;
+}
+
 std::int64_t TableWindow::RowsHeld() const noexcept {
   std::int64_t n = 0;
   for (const auto& [start, run] : m_runs) n += run.size();

@@ -85,6 +85,13 @@ public:
   // held; runs touching [keepFirst, keepLast] stay.
   void Trim(std::int64_t keepFirst, std::int64_t keepLast) noexcept;
 
+  // The table as it is now is what the index describes (after a build, or
+  // after a change of the result set's own that the index followed) /
+  // nothing changed the table since: no commit by another connection
+  // (the engine's data version) and no change by this one.
+  void MarkCurrent();
+  bool Current();
+
   std::int64_t RowsHeld() const noexcept;
   std::size_t BytesHeld() const noexcept;
 
@@ -108,6 +115,7 @@ private:
   // Reads rows with identifiers from `from` on, skipping `skip`, at most
   // limit, into run.
   void readInto(Run& run, std::int64_t from, std::int64_t skip, std::int64_t limit);
+  std::int64_t dataVersion();
 
   sqlite3* m_db;
   SeekableSource m_source;
@@ -116,6 +124,9 @@ private:
   std::string m_countSql;
   dbaccess::StmtHandle m_read;
   dbaccess::StmtHandle m_count;
+  dbaccess::StmtHandle m_version;
+  std::int64_t m_markedVersion = -1;
+  std::int64_t m_markedChanges = -1;
   PositionIndex m_index;
   Runs m_runs;
   mutable Runs::iterator m_hint = m_runs.end();  // the run found last

@@ -129,6 +129,37 @@ TEST(TableWindowEdges, InsertWhereADeletedSampleStoodKeepsPositions) {
   }
 }
 
+// Refresh far down uses the index in use while only the result set's own
+// changes touched the table (a delete, as the window's delete command
+// refreshes after it), and counts the table anew after any other change.
+TEST(TableWindowEdges, RefreshCountsAgainOnlyAfterOtherChanges) {
+  GridDb db;
+  db.numbers(20000);
+  int builds = 0;
+  db.rs.SetLongWorkRunner([&](const std::function<bool()>& step, const std::function<std::int64_t()>&) {
+    ++builds;
+    while (step()) {
+    }
+    return true;
+  });
+  db.open("Select * from t");
+  ASSERT_EQ(db.rs.RecordCount(), 20000);
+  db.rs.MoveTo(15000);
+  db.rs.Delete();
+  db.rs.Refresh();
+  EXPECT_EQ(builds, 1);
+  EXPECT_EQ(db.rs.RecNo(), 15000);
+  EXPECT_EQ(db.rs.FieldAt(0).AsString(), "15001");
+  EXPECT_EQ(db.rs.KnownRecordCount(), 19999);
+
+  db.exec("DELETE FROM t WHERE id < 100");
+  db.rs.Refresh();
+  EXPECT_EQ(builds, 2);
+  EXPECT_EQ(db.rs.FieldAt(0).AsString(), "15001");
+  EXPECT_EQ(db.rs.RecNo(), 14901);
+  EXPECT_EQ(db.rs.KnownRecordCount(), 19900);
+}
+
 // A post that changes the row identifier moves the row in the table: the
 // rows reached afterwards, by Refresh or by a seek, are each shown once.
 TEST(TableWindowEdges, PostChangingTheRowidKeepsRowsInPlace) {
