@@ -165,9 +165,6 @@ public:
   // --- the window over a table ---
   // Whether the rows are held as a window over the table.
   bool Seekable() const noexcept { return m_window != nullptr; }
-  // Whether the window still needs its position index for a far move or
-  // the count.
-  bool NeedsPositionIndex() const noexcept;
   // Runs the build of the position index in steps: step() does about a
   // slice of the work and returns false when it is done; counted() gives
   // the rows counted so far. The runner returns false when the user
@@ -175,9 +172,6 @@ public:
   using LongWorkRunner =
       std::function<bool(const std::function<bool()>& step, const std::function<std::int64_t()>& counted)>;
   void SetLongWorkRunner(LongWorkRunner runner) { m_runner = std::move(runner); }
-  // Builds the position index now when the window needs it (raises
-  // WorkCancelled when cancelled); nothing otherwise.
-  void BuildPositionIndex();
 
   // --- editing (ResultSetEditing.cpp) ---
   DataSetState State() const noexcept;

@@ -106,12 +106,6 @@ int ResultSet::windowFetchInOrder(int limit) {
   return static_cast<int>(out.got);
 }
 
-bool ResultSet::NeedsPositionIndex() const noexcept { return m_active && m_window && !m_atEnd; }
-
-void ResultSet::BuildPositionIndex() {
-  if (NeedsPositionIndex()) ensureIndex();
-}
-
 // Builds the index through the runner. The build counts as done only when
 // it completed: one stopped between slices (a rollback, the result set
 // closed or reopened meanwhile) or asked for again inside a build raises
