@@ -20,6 +20,8 @@ inline bool isLetter(char c) noexcept {
   return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u >= 0x80;
 }
 inline bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+// A character of an SQL word or unquoted name: letter, digit, "_" or "$".
+inline bool isWordChar(char c) noexcept { return isLetter(c) || isDigit(c) || c == '_' || c == '$'; }
 
 // When s[i] opens a single-quoted literal, a double-quoted, back-quoted or
 // bracketed name, a "--" comment or a "/*" comment: the index just after its

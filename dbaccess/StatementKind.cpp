@@ -41,9 +41,7 @@ public:
         return "?";
       }
       const std::size_t start = m_pos;
-      while (m_pos < m_s.size() && (isLetter(m_s[m_pos]) || isDigit(m_s[m_pos]) || m_s[m_pos] == '_' ||
-                                    m_s[m_pos] == '$'))
-        ++m_pos;
+      while (m_pos < m_s.size() && isWordChar(m_s[m_pos])) ++m_pos;
       return upperAscii(m_s.substr(start, m_pos - start));
     }
     return {};

@@ -14,8 +14,6 @@ constexpr std::array<std::string_view, 10> kUnstable = {
     "RANDOM",         "RANDOMBLOB",   "CHANGES",      "TOTAL_CHANGES",       "LAST_INSERT_ROWID",
     "LAST_INSERT_AUTOGEN", "POST_EVENT", "CURRENT_DATE", "CURRENT_TIME", "CURRENT_TIMESTAMP"};
 
-bool isWordChar(char c) { return dbaccess::isLetter(c) || dbaccess::isDigit(c) || c == '_' || c == '$'; }
-
 bool isUnstableWord(std::string_view w) {
   for (std::string_view u : kUnstable)
     if (dbaccess::equalsNoCase(w, u)) return true;
@@ -54,12 +52,12 @@ std::optional<std::string> CountStatement(std::string_view s) {
       ++i;
       continue;
     }
-    if (!isWordChar(c)) {
+    if (!dbaccess::isWordChar(c)) {
       ++i;
       continue;
     }
     std::size_t j = i;
-    while (j < s.size() && isWordChar(s[j])) ++j;
+    while (j < s.size() && dbaccess::isWordChar(s[j])) ++j;
     const std::string_view word = s.substr(i, j - i);
     if (isUnstableWord(word)) return std::nullopt;
     if (first) {

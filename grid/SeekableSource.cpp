@@ -1,10 +1,10 @@
 #include "grid/SeekableSource.h"
 
-#include <array>
 #include <string_view>
 
 #include "dbaccess/EngineHandles.h"
 #include "dbaccess/NameEncoding.h"
+#include "dbaccess/QuickQuery.h"
 #include "dbaccess/SqlLexing.h"
 #include "dbaccess/TextUtil.h"
 
@@ -16,8 +16,6 @@ struct Token {
   bool word = false;
   bool quoted = false;
 };
-
-bool isWordChar(char c) { return dbaccess::isLetter(c) || dbaccess::isDigit(c) || c == '_' || c == '$'; }
 
 // The tokens of s; nothing when it holds a literal or something that does
 // not tokenize simply.
@@ -46,9 +44,9 @@ std::optional<std::vector<Token>> tokenize(std::string_view s) {
       i = skip;
       continue;
     }
-    if (isWordChar(c)) {
+    if (dbaccess::isWordChar(c)) {
       std::size_t j = i;
-      while (j < s.size() && isWordChar(s[j])) ++j;
+      while (j < s.size() && dbaccess::isWordChar(s[j])) ++j;
       tokens.push_back({std::string(s.substr(i, j - i)), true, false});
       i = j;
       continue;
@@ -62,31 +60,6 @@ std::optional<std::vector<Token>> tokenize(std::string_view s) {
 bool is(const Token& t, std::string_view word) { return t.word && dbaccess::equalsNoCase(t.text, word); }
 bool isName(const Token& t) { return t.quoted || (t.word && !dbaccess::IsSqlKeyword(t.text)); }
 bool isPunct(const Token& t, char c) { return !t.word && !t.quoted && t.text.size() == 1 && t.text[0] == c; }
-
-// Texts of the rows of a short statement of the layer's own, with its
-// values bound as text.
-std::vector<std::vector<std::string>> query(sqlite3* db, const std::string& sql, int columns,
-                                            const std::vector<std::string>& values = {}) {
-  sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
-    sqlite3_finalize(raw);
-    throw std::runtime_error("look-up refused");
-  }
-  const dbaccess::StmtHandle st(raw);
-  for (std::size_t i = 0; i < values.size(); ++i)
-    sqlite3_bind_text(raw, static_cast<int>(i + 1), values[i].c_str(), -1, SQLITE_TRANSIENT);
-  std::vector<std::vector<std::string>> rows;
-  int rc;
-  while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-    std::vector<std::string>& row = rows.emplace_back();
-    for (int c = 0; c < columns; ++c) {
-      const unsigned char* text = sqlite3_column_text(raw, c);
-      row.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
-    }
-  }
-  if (rc != SQLITE_DONE) throw std::runtime_error("look-up failed");
-  return rows;
-}
 
 // The result column that holds the row identifier, or -1.
 int rowidColumnOf(sqlite3* db, const SeekableSource& source) {
@@ -186,16 +159,18 @@ std::optional<SeekableSource> FindSeekableSource(sqlite3* db, sqlite3_stmt* st) 
 
     // What the name reaches: the first database holding an object of that
     // name, temp before main before the attached ones, must hold the table.
-    const auto objects = query(db,
-                               "SELECT l.schema, l.type, l.wr FROM pragma_table_list AS l"
-                               " JOIN pragma_database_list AS d ON d.name = l.schema"
-                               " WHERE l.name = ?1 COLLATE NOCASE AND (?2 = '' OR l.schema = ?2 COLLATE NOCASE)"
-                               " ORDER BY CASE d.name WHEN 'temp' THEN -1 ELSE d.seq END LIMIT 1",
-                               3, {from->table, from->schema});
+    const auto objects = dbaccess::QueryRows(
+        db,
+        "SELECT l.schema, l.type, l.wr FROM pragma_table_list AS l"
+        " JOIN pragma_database_list AS d ON d.name = l.schema"
+        " WHERE l.name = ?1 COLLATE NOCASE AND (?2 = '' OR l.schema = ?2 COLLATE NOCASE)"
+        " ORDER BY CASE d.name WHEN 'temp' THEN -1 ELSE d.seq END LIMIT 1",
+        {0, 1, 2}, dbaccess::kAllRows, {from->table, from->schema});
     if (objects.size() != 1 || objects[0][0] != source.schema || objects[0][1] != "table" || objects[0][2] != "0")
       return std::nullopt;
 
-    const auto names = query(db, "SELECT name FROM pragma_table_xinfo(?1, ?2)", 1, {source.table, source.schema});
+    const auto names = dbaccess::QueryRows(db, "SELECT name FROM pragma_table_xinfo(?1, ?2)", {0}, dbaccess::kAllRows,
+                                           {source.table, source.schema});
     for (const char* candidate : {"rowid", "_rowid_", "oid"}) {
       bool taken = false;
       for (const auto& row : names) taken = taken || dbaccess::equalsNoCase(row[0], candidate);
@@ -215,12 +190,12 @@ std::optional<SeekableSource> FindSeekableSource(sqlite3* db, sqlite3_stmt* st) 
     // identifier's origin after an INTEGER PRIMARY KEY, else "rowid".
     source.rowidColumn = rowidColumnOf(db, source);
 
-    const auto reverse = query(db, "PRAGMA reverse_unordered_selects", 1);
+    const auto reverse = dbaccess::QueryRows(db, "PRAGMA reverse_unordered_selects", {0});
     if (reverse.size() != 1 || reverse[0][0] != "0") return std::nullopt;
 
-    const auto plan = query(db, std::string("EXPLAIN QUERY PLAN ") + text, 4);
+    const auto plan = dbaccess::QueryRows(db, std::string("EXPLAIN QUERY PLAN ") + text, {3});
     if (plan.size() != 1) return std::nullopt;
-    const std::string& detail = plan[0][3];
+    const std::string& detail = plan[0][0];
     if (detail.rfind("SCAN ", 0) != 0 || detail.find(" USING ") != std::string::npos) return std::nullopt;
     return source;
   } catch (...) {

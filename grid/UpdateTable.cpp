@@ -9,8 +9,6 @@ namespace {
 
 using dbaccess::isBlank;
 
-bool isWordChar(char c) { return dbaccess::isLetter(c) || dbaccess::isDigit(c) || c == '_' || c == '$'; }
-
 // The index after the parenthesis that closes the one at open.
 std::size_t closingParen(std::string_view s, std::size_t open) {
   int depth = 0;
@@ -63,12 +61,12 @@ std::string StatementTableName(std::string_view s) {
       i = closingParen(s, i);
       continue;
     }
-    if (!isWordChar(s[i])) {
+    if (!dbaccess::isWordChar(s[i])) {
       ++i;
       continue;
     }
     std::size_t end = i;
-    while (end < s.size() && isWordChar(s[end])) ++end;
+    while (end < s.size() && dbaccess::isWordChar(s[end])) ++end;
     if (!dbaccess::equalsNoCase(s.substr(i, end - i), "FROM")) {
       i = end;
       continue;
