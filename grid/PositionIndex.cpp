@@ -103,7 +103,7 @@ bool PositionIndex::stepByStatement(std::chrono::steady_clock::time_point until)
 bool PositionIndex::finish() {
   m_samples.swap(m_building);
   m_samples.shrink_to_fit();
-  m_rows = m_byPages ? m_counted : m_sampler.rows;
+  m_rows = m_counted;
   m_ready = true;
   ++m_completed;
   Abort();
@@ -115,14 +115,6 @@ void PositionIndex::Abort() noexcept {
   m_build.reset();
   m_building.clear();
   m_building.shrink_to_fit();
-}
-
-void PositionIndex::Clear() noexcept {
-  Abort();
-  m_samples.clear();
-  m_samples.shrink_to_fit();
-  m_rows = 0;
-  m_ready = false;
 }
 
 PositionIndex::Sample PositionIndex::AtOrBefore(std::int64_t position) const noexcept {

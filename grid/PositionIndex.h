@@ -60,7 +60,6 @@ public:
   std::uint64_t Completed() const noexcept { return m_completed; }
   // The rows of the table when the index was built.
   std::int64_t Rows() const noexcept { return m_rows; }
-  void Clear() noexcept;
 
   // The last sample at or before position; {0, min} (the table's start)
   // when none.

@@ -44,11 +44,9 @@ sqlite3_stmt* TableWindow::prepared(dbaccess::StmtHandle& st, const std::string&
   if (!st) {
     sqlite3_stmt* raw = nullptr;
     const int rc = sqlite3_prepare_v3(m_db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
-    if (rc != SQLITE_OK) {
-      sqlite3_finalize(raw);
-      throw dbaccess::engineError(m_db, rc, sql);
-    }
-    st.reset(raw);
+    dbaccess::StmtHandle prepared(raw);
+    dbaccess::checkEngine(m_db, rc, sql);
+    st = std::move(prepared);
   }
   return st.get();
 }
@@ -182,14 +180,6 @@ bool TableWindow::RowAfter(std::int64_t position) {
   Run probe;
   readInto(probe, *rowid + 1, 0, 1);
   return probe.size() > 0;
-}
-
-bool TableWindow::ReadByRowid(std::int64_t rowid, std::vector<FieldValue>& into) {
-  Run probe;
-  readInto(probe, rowid, 0, 1);
-  if (probe.size() != 1 || probe.rowids[0] != rowid) return false;
-  DecodeRow(reinterpret_cast<const unsigned char*>(probe.data.data()), static_cast<int>(m_kinds.size()), into);
-  return true;
 }
 
 std::int64_t TableWindow::PositionOf(std::int64_t rowid) {

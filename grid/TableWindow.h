@@ -64,9 +64,6 @@ public:
   // again). Raises the engine's error.
   bool RowAfter(std::int64_t position);
 
-  // The values of the row with that identifier as the table now holds it;
-  // false when there is none.
-  bool ReadByRowid(std::int64_t rowid, std::vector<FieldValue>& into);
   // The position the row with that identifier has (or would have) in the
   // table now, by the index and a count of the rows after its sample.
   std::int64_t PositionOf(std::int64_t rowid);
