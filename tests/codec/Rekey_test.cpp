@@ -6,6 +6,7 @@
 
 #include "dbaccess/DalError.h"
 #include "dbaccess/DatabaseSweep.h"
+#include "dbaccess/Keying.h"
 #include "dbaccess/PasswordChange.h"
 #include "engine/Engine.h"
 #include "support/FaultVfs.h"
@@ -253,33 +254,67 @@ TEST(Rekey, CrossesTheLockBytePage) {
   }
 }
 
+namespace {
+
+// A file under the password `from` (none when empty), its image, its
+// content, and the writes that a re-key to `to` makes on a connection with
+// a small page cache (to the database and its journal, and to the database
+// alone).
+struct RekeyImage {
+  std::string path;
+  std::string from;
+  std::string to;
+  std::string image;
+  std::vector<std::string> expected;
+  long writes = 0;
+  long databaseWrites = 0;
+
+  std::vector<std::string> fromLines() const {
+    std::vector<std::string> lines = {"CacheSize=8"};
+    if (!from.empty()) lines.push_back("Password=" + from);
+    return lines;
+  }
+};
+
+RekeyImage rekeyImage(const std::string& path, const std::string& from, const std::string& to) {
+  RekeyImage r{path, from, to, {}, makePlain(path), 0, 0};
+  if (!from.empty()) reopen(path, {"NewPassword=" + from});
+  r.image = fileBytes(path);
+  FaultVfs vfs;
+  DatabaseConnection c;
+  setUp(c, path, r.fromLines());
+  c.Open();
+  dbaccess::ChangePassword(c, from, to);
+  r.writes = vfs.writes();
+  r.databaseWrites = vfs.databaseWrites();
+  return r;
+}
+
+// Puts the file's image back, opens it on c and lets the re-key fail at its
+// write number `at` (of the files counted).
+void failRekeyAt(const RekeyImage& r, FaultVfs& vfs, DatabaseConnection& c, long at,
+                 FaultVfs::Files files = FaultVfs::Files::DatabaseAndJournal) {
+  std::ofstream(r.path, std::ios::binary | std::ios::trunc) << r.image;
+  setUp(c, r.path, r.fromLines());
+  c.Open();
+  vfs.arm(FaultVfs::Mode::FailOnce, at, files);
+  EXPECT_THROW(dbaccess::ChangePassword(c, r.from, r.to), DalError);
+  vfs.arm(FaultVfs::Mode::Count, 0);
+}
+
+}  // namespace
+
 TEST(Rekey, FailedRekeyLeavesTheSameConnectionWorking) {
   TempDir dir;
-  const std::string path = dir.file("f.db");
-  auto expected = makePlain(path);
-  reopen(path, {"NewPassword=one"});
-  const std::string image = fileBytes(path);
-  const std::vector<std::string> old = {"Password=one", "CacheSize=8"};
-  long total = 0;
-  {
-    FaultVfs vfs;
-    DatabaseConnection c;
-    setUp(c, path, old);
-    c.Open();
-    dbaccess::ChangePassword(c, "one", "two");
-    total = vfs.writes();
-  }
-  ASSERT_GT(total, 20);
-  for (long k : {total / 4, total / 2}) {
-    SCOPED_TRACE(k);
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << image;
+  const RekeyImage r = rekeyImage(dir.file("f.db"), "one", "two");
+  const std::string& path = r.path;
+  const auto& expected = r.expected;
+  ASSERT_GT(r.writes, 20);
+  for (long at : {r.writes / 4, r.writes / 2}) {
+    SCOPED_TRACE(at);
     FaultVfs vfs;  // outlives the files opened under it
     DatabaseConnection c;
-    setUp(c, path, old);
-    c.Open();
-    vfs.arm(FaultVfs::Mode::FailOnce, k);
-    EXPECT_THROW(dbaccess::ChangePassword(c, "one", "two"), DalError);
-    vfs.arm(FaultVfs::Mode::Count, 0);
+    failRekeyAt(r, vfs, c, at);
     // the same connection reads and writes under the old key, with its own
     // synchronous setting
     EXPECT_EQ(rows(c, kContent), expected);
@@ -297,6 +332,30 @@ TEST(Rekey, FailedRekeyLeavesTheSameConnectionWorking) {
     ASSERT_EQ(now.size(), expected.size() + 2);
     EXPECT_EQ(std::vector<std::string>(now.begin(), now.end() - 2), expected);
     EXPECT_EQ(now.back(), "100001\tfrom another connection");
+  }
+}
+
+// A re-key whose write to the database file fails leaves its rollback to
+// the connection's next use. When that use is the re-key call itself
+// (nothing read in between), the pages put back hold images under the old
+// key and must be read with it while the new key is written.
+TEST(Rekey, RekeyCallAgainAtOnceAfterAFailedOne) {
+  const std::pair<const char*, const char*> changes[] = {{"one", "two"}, {"", "aes-ecb-128:two"}};
+  for (const auto& [from, to] : changes) {
+    TempDir dir;
+    const RekeyImage r = rekeyImage(dir.file("g.db"), from, to);
+    ASSERT_GT(r.databaseWrites, 20);
+    for (long at : {r.databaseWrites / 4, r.databaseWrites / 2}) {
+      SCOPED_TRACE(r.from + " -> " + r.to + " failing at database write " + std::to_string(at));
+      FaultVfs vfs;
+      DatabaseConnection c;
+      failRekeyAt(r, vfs, c, at, FaultVfs::Files::Database);
+      EXPECT_NO_THROW(dbaccess::KeyDatabase(c.handle(), true, r.to, ""));
+      EXPECT_EQ(rows(c, kContent), r.expected);
+      c.Close();
+      EXPECT_FALSE(opens(r.path, r.from.empty() ? std::vector<std::string>{} : std::vector<std::string>{"Password=" + r.from}));
+      EXPECT_EQ(content(r.path, {"Password=" + r.to}), r.expected);
+    }
   }
 }
 

@@ -184,6 +184,18 @@ TEST_F(ExportDBGridTest, TooManyRowsForXlsStopBeforeAnyFileAndFitXlsx) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
 
+// The title row and 65,535 rows fill an .xls sheet exactly.
+TEST_F(ExportDBGridTest, TitleAndRowsUpToTheXlsLimitSave) {
+  db.open("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 65535) SELECT i FROM c");
+  const std::string xls = dir.file("full.xls");
+  ASSERT_TRUE(exportTo(xls));
+  EXPECT_EQ(host.exported, 65535);
+  const auto read = readSheet(xls, 65535, 65536);
+  ASSERT_TRUE(read.ok) << read.output.substr(0, 2000);
+  EXPECT_EQ(read.rows, 65536);
+  EXPECT_EQ(read.cells, (Rows{{"n:65534"}, {"n:65535"}}));
+}
+
 TEST_F(ExportDBGridTest, MissingApplicationCancelledDialogAndCancelledRows) {
   db.numbers(3);
   db.open("SELECT * FROM t");

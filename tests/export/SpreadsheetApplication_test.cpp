@@ -130,6 +130,61 @@ TEST(SpreadsheetApplication, ChecksNameAndLimitsBeforeTouchingAnyFile) {
   EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"old.xls", "old.xlsx"}));
 }
 
+// Each limit of each format holds exactly: a sheet that reaches it saves
+// and reads back, one past it is refused. A cell's length counts UTF-16
+// units, so the text at the limit ends in a character of three bytes.
+TEST(SpreadsheetApplication, EachLimitHoldsExactly) {
+  struct Case {
+    const char* file;
+    std::int32_t row;
+    std::int32_t column;
+    std::string text;
+    std::string refusal;  // empty: saved
+  };
+  const std::string cjk = "\xE4\xB8\xAD";  // one UTF-16 unit, three bytes
+  const std::string atLimit = std::string(32766, 'a') + cjk;
+  const std::string overLimit = std::string(32767, 'a') + cjk;
+  const std::string overText = "The cell at row 1, column 1 holds 32,768 characters; a cell holds at most 32,767";
+  const Case cases[] = {
+      {"rows.xls", 65536, 1, "last row", ""},
+      {"rows+1.xls", 65537, 1, "x",
+       "An .xls file holds at most 65,536 rows, the title row included; this export has 65,537. Save it as "
+       ".xlsx, which holds up to 1,048,576 rows"},
+      {"columns.xls", 1, 256, "last column", ""},
+      {"columns+1.xls", 1, 257, "x",
+       "An .xls file holds at most 256 columns; this export has 257. Save it as .xlsx, which holds up to 16,384 "
+       "columns"},
+      {"text.xls", 1, 1, atLimit, ""},
+      {"text+1.xls", 1, 1, overLimit, overText},
+      {"rows.xlsx", 1048576, 1, "last row", ""},
+      {"columns.xlsx", 1, 16384, "last column", ""},
+      {"text.xlsx", 1, 1, atLimit, ""},
+      {"text+1.xlsx", 1, 1, overLimit, overText},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    OleObject excel = exporter::CreateOleObject("Excel.application");
+    excel.CallObject("Workbooks").Call("add");
+    cell(excel, c.row, c.column, c.text);
+    const std::string path = dir.file(c.file);
+    const std::string message = messageOf([&] { excel.CallObject("Activeworkbook").Call("saveas", path); });
+    excel.Call("quit");
+    if (!c.refusal.empty()) {
+      EXPECT_EQ(message, "EOleException: " + c.refusal);
+      EXPECT_FALSE(std::filesystem::exists(path));
+      continue;
+    }
+    ASSERT_EQ(message, "");
+    const exporttest::SheetRead read = exporttest::readSheet(path, c.row, c.row);
+    ASSERT_TRUE(read.ok) << read.output.substr(0, 2000);
+    EXPECT_EQ(read.rows, c.row);
+    EXPECT_EQ(read.columns, c.column);
+    ASSERT_EQ(read.cells.size(), 1u);
+    EXPECT_EQ(read.cells[0].back(), exporttest::textCell(c.text));
+  }
+}
+
 TEST(SpreadsheetApplication, ReplacesAFileOnlyWithACompleteOne) {
   TempDir dir;
   const std::string target = dir.write("book.xlsx", "the old file");

@@ -108,6 +108,23 @@ TEST(TableWindowEdges, WindowShowsWhatTheStatementReturns) {
   }
 }
 
+// Rows asked for together are all at hand afterwards, even more of them
+// than the window holds otherwise (it drops other rows, least recently
+// used first, but none of those asked for).
+TEST(TableWindowEdges, RowsAskedForStayAtHandPastTheHeldLimit) {
+  GridDb db;
+  db.numbers(40000);
+  db.open("Select * from t");
+  ASSERT_TRUE(db.rs.Seekable());
+  for (auto [first, last] : {std::pair{0, 9999}, std::pair{25000, 34999}, std::pair{20000, 29999}}) {
+    db.rs.FetchRows(first, last);
+    int missing = 0;
+    for (int row = first; row <= last; ++row) missing += db.rs.RowAtHand(row) ? 0 : 1;
+    EXPECT_EQ(missing, 0) << first << ".." << last;
+    EXPECT_EQ(db.rs.AsStringAt(last, 0), std::to_string(last + 1));
+  }
+}
+
 // A row of the result set's own put where a deleted sample row of the
 // index stood: rows after it are reached by the index without a duplicate.
 TEST(TableWindowEdges, InsertWhereADeletedSampleStoodKeepsPositions) {

@@ -236,6 +236,71 @@ TEST(TableWindow, AnotherConnectionChangingRowsLeavesNoDuplicate) {
   EXPECT_EQ(f.rs.RecordCount(), std::stoll(other.scalar("SELECT count(*) FROM t")));
 }
 
+// Rows of 380 bytes fill a leaf page ten at a time, so every sampled
+// position (each 1000th) is the first row of a leaf. Every rowset reached
+// through the index (read from the end backwards, so that none follows a
+// held one) and every position found for a row identifier (a new row
+// posted between two) equal what a sequential read gives.
+TEST(TableWindow, SamplesOnLeafBoundariesLeadToTheirRows) {
+  constexpr int kBlobRows = 20000;
+  GridDb db;
+  db.exec("CREATE TABLE t(id INTEGER PRIMARY KEY, b BLOB);"
+          "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < " +
+          std::to_string(kBlobRows) + ") INSERT INTO t SELECT i * 2, zeroblob(380) FROM c");
+  grid::ResultSet plain(db.conn);
+  plain.SetSQL("Select id from t where 1 = 1");
+  plain.Open();
+  std::vector<std::string> ids;
+  for (plain.First(); !plain.Eof(); plain.Next()) ids.push_back(plain.FieldAt(0).AsString());
+  ASSERT_EQ(ids.size(), static_cast<std::size_t>(kBlobRows));
+
+  db.open("Select * from t");
+  ASSERT_EQ(db.rs.RecordCount(), kBlobRows);
+  int mismatches = 0;
+  for (int last = kBlobRows - 1; last >= 0; last -= grid::ResultSet::RowsetSize) {
+    const int first = std::max(0, last - grid::ResultSet::RowsetSize + 1);
+    db.rs.FetchRows(first, last);
+    for (int row = first; row <= last; ++row)
+      if (!db.rs.RowAtHand(row) || db.rs.AsStringAt(row, 0) != ids[static_cast<std::size_t>(row)]) ++mismatches;
+  }
+  EXPECT_EQ(mismatches, 0);
+
+  // A new row with an odd identifier goes right after the row before it.
+  for (int after : {kBlobRows - 1, 15000, 1000, 999, 1}) {
+    SCOPED_TRACE(after);
+    const long long id = 2LL * after + 1;
+    db.rs.MoveTo(1);
+    db.rs.Insert();
+    db.rs.FieldByName("id").SetText(std::to_string(id));
+    db.rs.Post();
+    EXPECT_EQ(db.rs.RecNo(), after + 1);
+    EXPECT_EQ(db.rs.FieldAt(0).AsString(), std::to_string(id));
+  }
+}
+
+// Refresh far down after another connection deleted rows before the
+// current one: the table is counted anew, the current row is found where
+// it stands now, and rows beyond it are reached at their new places.
+TEST(TableWindow, RefreshAfterAnotherConnectionDeletedRowsCountsAgain) {
+  SharedFile f("CREATE TABLE t(id INTEGER PRIMARY KEY, v TEXT);"
+               "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 20000)"
+               " INSERT INTO t SELECT i, 'row ' || i FROM c");
+  f.open("Select * from t");
+  f.rs.MoveTo(10000);
+  ASSERT_EQ(f.rs.RecordCount(), 20000);
+  ASSERT_EQ(f.rs.FieldAt(0).AsString(), "10000");
+  testsupport::RawDb(f.path).exec("DELETE FROM t WHERE id BETWEEN 5001 AND 5100");
+  f.rs.Refresh();
+  EXPECT_EQ(f.rs.RecordCount(), 19900);
+  EXPECT_EQ(f.rs.RecNo(), 9900);
+  EXPECT_EQ(f.rs.FieldAt(0).AsString(), "10000");
+  f.rs.MoveTo(15000);
+  EXPECT_EQ(f.rs.FieldAt(0).AsString(), "15100");
+  f.rs.Last();
+  EXPECT_EQ(f.rs.RecNo(), 19900);
+  EXPECT_EQ(f.rs.FieldAt(0).AsString(), "20000");
+}
+
 // The index is built by walking the table's pages unless the schema changed
 // under the connection; then a statement counts, with the same outcome.
 TEST(TableWindow, IndexIsRightAfterAnotherConnectionChangedTheSchema) {
