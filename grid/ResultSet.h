@@ -172,6 +172,12 @@ public:
   using LongWorkRunner =
       std::function<bool(const std::function<bool()>& step, const std::function<std::int64_t()>& counted)>;
   void SetLongWorkRunner(LongWorkRunner runner) { m_runner = std::move(runner); }
+  // How long one step of the index build runs before the runner gets a turn
+  // (DefaultIndexStepMs unless set). Tests set 0: every step then walks one
+  // batch of the table's leaf pages, so that a large table takes several
+  // steps however fast the machine.
+  static constexpr int DefaultIndexStepMs = 40;
+  static void SetIndexStepMs(int ms) noexcept;
 
   // --- editing (ResultSetEditing.cpp) ---
   DataSetState State() const noexcept;

@@ -4,6 +4,7 @@
 // m_count is the table's row count once known (the position index, or the
 // end met while reading in order); m_atEnd says it is known.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 
@@ -16,8 +17,7 @@
 namespace grid {
 namespace {
 
-// How long one step of the index build runs before the runner gets a turn.
-constexpr auto kIndexStep = std::chrono::milliseconds(40);
+std::atomic<int> g_indexStepMs{ResultSet::DefaultIndexStepMs};
 
 // Reads that broke the order of held rows are repeated at most this often
 // per request; another connection changing the table faster than that
@@ -29,6 +29,8 @@ bool sameSource(const SeekableSource& a, const SeekableSource& b) {
 }
 
 }  // namespace
+
+void ResultSet::SetIndexStepMs(int ms) noexcept { g_indexStepMs.store(ms, std::memory_order_relaxed); }
 
 bool ResultSet::startWindow(bool keepIndex) {
   m_localRow = -1;
@@ -117,7 +119,8 @@ void ResultSet::runIndexBuild() {
   auto same = [&] { return m_active && m_window.get() == window && m_generation == generation; };
   const std::uint64_t completed = m_window->Index().Completed();
   m_window->Index().Start(m_connection.handle(), m_window->Source());
-  const std::function<bool()> step = [&] { return same() && m_window->Index().Step(kIndexStep); };
+  const std::chrono::milliseconds budget(g_indexStepMs.load(std::memory_order_relaxed));
+  const std::function<bool()> step = [&] { return same() && m_window->Index().Step(budget); };
   const std::function<std::int64_t()> counted = [&] { return same() ? m_window->Index().Counted() : 0; };
   bool finished = true;
   if (m_runner) {

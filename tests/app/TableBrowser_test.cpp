@@ -497,7 +497,11 @@ TEST_F(LargeTable, DraggingTheThumbToTheEndShowsTheLastRow) {
 // then "转到最后一行" and a drag anywhere read only the rows shown.
 TEST_F(LargeTable, ATableIsCountedOnceThenSeeksWithoutProgress) {
   openLargeTable("seek", 1000000);
+  // The dialog at the first report, and the count in steps of one batch of
+  // leaf pages (about 2,000 leaves here, 256 a batch): the cancel comes while
+  // counting, however fast the machine counts.
   app::SetProgressDelayMs(0);
+  grid::ResultSet::SetIndexStepMs(0);
   dialogs.cancelProgressWhen([](const apptest::ProgressUpdate& u) { return u.done > 0; });
   clickTable("seek");
   const auto progress = dialogs.callsOf(apptest::DialogCall::Progress);

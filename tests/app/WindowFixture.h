@@ -22,6 +22,7 @@
 #include "app/MainWindow.h"
 #include "dbaccess/ConnectionString.h"
 #include "dbaccess/DatabaseConnection.h"
+#include "grid/ResultSet.h"
 #include "support/RawDb.h"
 #include "support/Scalar.h"
 #include "support/TempDir.h"
@@ -40,6 +41,7 @@ protected:
   void TearDown() override {
     form.reset();
     app::SetProgressDelayMs(app::kProgressDelayMs);  // a test may have set 0
+    grid::ResultSet::SetIndexStepMs(grid::ResultSet::DefaultIndexStepMs);  // likewise
   }
 
   // A plain database file made by a second engine connection.
