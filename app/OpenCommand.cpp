@@ -24,17 +24,20 @@
 #include "app/SecretText.h"
 #include "app/MainWindow.h"
 #include "dbaccess/BusyCursor.h"
-#include "dbaccess/ConnectionString.h"
+#include "dbaccess/DatabaseConnection.h"
 #include "dbaccess/InfoReport.h"
 
 namespace app {
 namespace {
 
-// The connection string for the database file at path. The path goes in
-// quoted: written raw, a path holding ";" would be cut by the parser and
-// another file opened, or created.
-std::string ConnectionStringFor(const QString& path) {
-  return "DriverID=SQLite; Database=" + dbaccess::QuoteConnectionValue(path.toStdString());
+// Points the connection at the database file at path: the connection
+// string "DriverID=SQLite" and the path as a value of its own, which
+// reaches the engine character for character (a path read by the
+// connection-string rules would be cut at ";", trimmed, or have a "$(NAME)"
+// in it expanded, and another file opened, or created).
+void pointAt(dbaccess::DatabaseConnection& connection, const QString& path) {
+  connection.SetConnectionString("DriverID=SQLite");
+  connection.params().AddValue("Database", path.toStdString());
 }
 
 }  // namespace
@@ -68,7 +71,7 @@ bool TForm1::probeDatabase() {
   QString failure;
   try {
     dbaccess::BusyCursor busy;
-    m_connection.SetConnectionString(ConnectionStringFor(DatabasePath));
+    pointAt(m_connection, DatabasePath);
     std::vector<std::string> discarded;
     listTables(discarded);
     return true;
@@ -91,12 +94,10 @@ bool TForm1::probeDatabase() {
 void TForm1::openDatabase() {
   runCommand(ErrorStyle::ExceptionBox, [this] {
     dbaccess::BusyCursor busy;
-    m_connection.SetConnectionString(ConnectionStringFor(DatabasePath));
+    pointAt(m_connection, DatabasePath);
     m_connection.params().Add("OpenMode=CreateUTF8");
     // Also when the password is empty: "Password=" alone.
-    crypto::SecretText password("Password=");
-    password.append(DatabasePassword.view());
-    m_connection.params().Add(password.view());
+    m_connection.params().AddValue("Password", DatabasePassword.view());
     // The result set stays bound to this connection, which has just closed
     // it with the old parameters (the grid is empty until a table is
     // clicked); DataSource1 presents it, and DBGrid1 shows DataSource1.

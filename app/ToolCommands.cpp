@@ -49,14 +49,6 @@ void addLines(QPlainTextEdit* memo, const std::vector<std::string>& list) {
   for (const std::string& line : list) addLines(memo, line);
 }
 
-// "key=" + value, for a parameter line that may carry a password.
-crypto::SecretText secretLine(std::string_view key, std::string_view value) {
-  crypto::SecretText line(key);
-  line.append("=");
-  line.append(value);
-  return line;
-}
-
 }  // namespace
 
 std::string TForm1::selectedTableName() const {
@@ -154,9 +146,9 @@ void TForm1::N13Click() {
     m_connection.params().Clear();
     m_connection.Close();
     m_connection.params().Add("DriverID=SQLite");
-    m_connection.params().Add("Database=" + DatabasePath.toStdString());
-    m_connection.params().Add(secretLine("Password", DatabasePassword.view()).view());
-    m_connection.params().Add(secretLine("NewPassword", newPassword.view()).view());
+    m_connection.params().AddValue("Database", DatabasePath.toStdString());
+    m_connection.params().AddValue("Password", DatabasePassword.view());
+    m_connection.params().AddValue("NewPassword", newPassword.view());
 
     const std::vector<crypto::SecretText> before = m_connection.params().CopyLines();
     std::vector<crypto::SecretText> after;

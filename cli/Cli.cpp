@@ -6,6 +6,7 @@
 
 #include "dbaccess/DalError.h"
 #include "dbaccess/DatabaseConnection.h"
+#include "dbaccess/Params.h"
 
 namespace cli {
 namespace {
@@ -39,14 +40,6 @@ crypto::SecretText envValue(const std::string& name) {
   return crypto::SecretText(v ? v : "");
 }
 
-// "key=" + value, for a line that may hold a password.
-crypto::SecretText secretLine(std::string_view key, std::string_view value) {
-  crypto::SecretText line(key);
-  line.append("=");
-  line.append(value);
-  return line;
-}
-
 struct Parsed {
   std::vector<crypto::SecretText> lines;  // any of them may hold a password
   std::string database;
@@ -69,13 +62,13 @@ Parsed parseArgs(const std::vector<std::string>& argv) {
       p.lines.emplace_back(next(a));
     } else if (a == "--password" || a == "--password-env") {
       p.password = a == "--password" ? crypto::SecretText(next(a)) : envValue(next(a));
-      p.lines.push_back(secretLine("Password", p.password.view()));
+      p.lines.push_back(dbaccess::ValueLine("Password", p.password.view()));
     } else if (a == "--new-password") {
-      p.lines.push_back(secretLine("NewPassword", next(a)));
+      p.lines.push_back(dbaccess::ValueLine("NewPassword", next(a)));
     } else if (a == "--new-password-env") {
-      p.lines.push_back(secretLine("NewPassword", envValue(next(a)).view()));
+      p.lines.push_back(dbaccess::ValueLine("NewPassword", envValue(next(a)).view()));
     } else if (a == "--encrypt") {
-      p.lines.push_back(secretLine("Encrypt", next(a)));
+      p.lines.push_back(dbaccess::ValueLine("Encrypt", next(a)));
     } else {
       throw UsageError{"unknown option " + a};
     }
@@ -97,7 +90,7 @@ int runCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream
     if (cmd == Commands().end()) throw UsageError{"unknown command " + p.command};
     dbaccess::DatabaseConnection conn;
     conn.params().Add("DriverID=SQLite");
-    conn.params().Add("Database=" + p.database);
+    conn.params().AddValue("Database", p.database);  // the file named, character for character
     for (const crypto::SecretText& l : p.lines) conn.params().Add(l.view());
     CommandContext ctx{conn, p.args, out, err, p.database, std::move(p.password), errIsTerminal};
     return cmd->second(ctx);

@@ -67,15 +67,13 @@ void ParseConnectionString(const std::string& text, Params& params) {
     // blanks at its ends stays quoted in its line (see Params.h).
     crypto::SecretText inner;
     if (UnencloseDoubling(value, '"', inner) && hasTrimmableEdge(inner.view())) {
-      crypto::SecretText quoted;
-      AppendEnclosedDoubling(quoted, inner.view(), '"');
-      params.SetValue(key, quoted.view());
+      params.SetValue(key, LineForm(inner.view()).view());
       continue;
     }
     const crypto::SecretText unwrapped = unwrapValue(value);
     const std::string_view kept = trimView(unwrapped.view());
     if (kept.empty()) params.Remove(key);
-    else params.SetValue(key, kept);
+    else params.SetValue(key, LineForm(kept).view());
   }
 }
 

@@ -156,7 +156,8 @@ void DatabaseConnection::Open() {
     throw;
   }
   DbHandle opened = std::move(m_db);
-  if (rekey && !newPassword.empty()) m_params.SetValue("Password", newPassword.view());
+  if (rekey && !trimView(newPassword.view()).empty())
+    m_params.SetValue("Password", EncodedValue(newPassword.view()).view());
   m_params.Remove("NewPassword");
   m_db = std::move(opened);
 }
@@ -165,8 +166,7 @@ void DatabaseConnection::openSequence() {
   if (!m_params.HasValue("DriverID"))
     throw DalError::layer(kTagConnection, kNoDriverCode, kNoDriverText);
 
-  std::string file = ExpandPathRefs(m_params.Value("Database"));
-  if (file.empty()) file = ":memory:";
+  const std::string file = DatabaseFileOf(m_params);
 
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(file.c_str(), &raw, openFlags(m_params), nullptr);

@@ -18,12 +18,9 @@ void DatabaseSweep::run(WorkControl* control) {
   DatabaseConnection conn;
   conn.setWorkControl(control);
   conn.params().Add("DriverID=" + (m_driverLink ? m_driverLink->DriverID() : std::string()));
-  conn.params().Add("Database=" + m_database);
-  if (!m_password.empty()) {
-    crypto::SecretText line("Password=");
-    line.append(m_password.view());
-    conn.params().Add(line.view());
-  }
+  // Each value whole, as passed: the file of that name, that password.
+  conn.params().AddValue("Database", m_database);
+  if (!m_password.empty()) conn.params().AddValue("Password", m_password.view());
   conn.Open();
   {
     // The VACUUM rewrites every page: durable whatever "Synchronous" says.

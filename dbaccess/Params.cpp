@@ -15,7 +15,31 @@ bool keyMatches(std::string_view line, std::string_view key) {
   return equalsNoCase(trimView(keyOf(line)), trimView(key));
 }
 
+// The inside of a stored value in the quoted form replaces out; false when
+// the stored text is plain (out may then hold anything).
+bool unquote(std::string_view stored, crypto::SecretText& out) {
+  return UnencloseDoubling(stored, '"', out) && ValueNeedsQuotes(out.view());
+}
+
 }  // namespace
+
+bool ValueNeedsQuotes(std::string_view value) noexcept {
+  return hasTrimmableEdge(value) || value.find_first_of(";\"{}") != std::string_view::npos ||
+         value.find("$(") != std::string_view::npos;
+}
+
+crypto::SecretText EncodedValue(std::string_view value) {
+  crypto::SecretText out;
+  if (ValueNeedsQuotes(value)) AppendEnclosedDoubling(out, value, '"');
+  else out.append(value);
+  return out;
+}
+
+crypto::SecretText LineForm(std::string_view value) {
+  crypto::SecretText inside;
+  if (hasTrimmableEdge(value) || unquote(value, inside)) return EncodedValue(value);
+  return crypto::SecretText(value);
+}
 
 void Params::changing() {
   if (m_changeHook) m_changeHook();
@@ -25,6 +49,15 @@ void Params::Add(std::string_view line) {
   changing();
   m_lines.emplace_back(line);
 }
+
+crypto::SecretText ValueLine(std::string_view key, std::string_view value) {
+  crypto::SecretText line(key);
+  line.append("=");
+  line.append(EncodedValue(value).view());
+  return line;
+}
+
+void Params::AddValue(std::string_view key, std::string_view value) { Add(ValueLine(key, value).view()); }
 
 void Params::Clear() {
   changing();
@@ -53,19 +86,31 @@ int Params::indexOf(std::string_view key) const {
 
 bool Params::Present(std::string_view key) const { return indexOf(key) >= 0; }
 
-bool Params::HasValue(std::string_view key) const { return !SecretValue(key).empty(); }
+bool Params::HasValue(std::string_view key) const { return !trimView(SecretValue(key).view()).empty(); }
+
+bool Params::storedValue(std::string_view key, std::string_view& stored) const {
+  const int i = indexOf(key);
+  if (i < 0) return false;
+  const std::string_view line = m_lines[static_cast<std::size_t>(i)].view();
+  const auto eq = line.find('=');
+  if (eq == std::string_view::npos) return false;
+  stored = trimView(line.substr(eq + 1));
+  return true;
+}
 
 crypto::SecretText Params::SecretValue(std::string_view key) const {
   crypto::SecretText value;
-  int i = indexOf(key);
-  if (i < 0) return value;
-  const std::string_view line = m_lines[static_cast<std::size_t>(i)].view();
-  auto eq = line.find('=');
-  if (eq == std::string_view::npos) return value;
-  const std::string_view trimmed = trimView(line.substr(eq + 1));
-  if (UnencloseDoubling(trimmed, '"', value) && hasTrimmableEdge(value.view())) return value;
-  value.assign(trimmed);
+  std::string_view stored;
+  if (!storedValue(key, stored)) return value;
+  if (unquote(stored, value)) return value;
+  value.assign(stored);
   return value;
+}
+
+bool Params::Quoted(std::string_view key) const {
+  std::string_view stored;
+  crypto::SecretText inside;
+  return storedValue(key, stored) && unquote(stored, inside);
 }
 
 std::string Params::Value(std::string_view key) const { return std::string(SecretValue(key).view()); }

@@ -27,8 +27,7 @@ void ChangePassword(DatabaseConnection& connection, std::string_view oldPassword
     rekey(open, encrypt, oldPassword, newPassword);
     return;
   }
-  std::string file = ExpandPathRefs(connection.params().Value("Database"));
-  if (file.empty()) file = ":memory:";
+  const std::string file = DatabaseFileOf(connection.params());
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_PRIVATECACHE,
                            nullptr);

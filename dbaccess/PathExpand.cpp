@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "dbaccess/Params.h"
 #include "dbaccess/TextUtil.h"
 
 namespace dbaccess {
@@ -47,6 +48,12 @@ std::string ExpandPathRefs(const std::string& text) {
   }
   out.append(text, i, std::string::npos);
   return out;
+}
+
+std::string DatabaseFileOf(const Params& params) {
+  std::string file = params.Value("Database");
+  if (!params.Quoted("Database")) file = ExpandPathRefs(file);
+  return file.empty() ? std::string(":memory:") : file;
 }
 
 }  // namespace dbaccess

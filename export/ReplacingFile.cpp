@@ -25,6 +25,16 @@ mode_t newFileMode() {
   return static_cast<mode_t>(0666 & ~mask);
 }
 
+// Flushes the folder's entries to disk. A file system that cannot sync a
+// folder (EINVAL) keeps its entries by other means.
+void syncFolder(const std::string& folder, const std::string& target) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) fail("Cannot write", target, errno);
+  const int error = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  if (error != 0 && error != EINVAL) fail("Cannot write", target, error);
+}
+
 }  // namespace
 
 ReplacingFile::ReplacingFile(std::string target) : m_target(std::move(target)) {
@@ -54,6 +64,9 @@ void ReplacingFile::Commit() {
   ::close(fd);
   if (::rename(m_temp.c_str(), m_target.c_str()) != 0) fail("Cannot replace", m_target, errno);
   m_committed = true;
+  // The rename lives in the folder: until the folder is on disk too, a power
+  // cut can bring back the old target, or no file at all.
+  syncFolder(m_folder, m_target);
 }
 
 }  // namespace exporter

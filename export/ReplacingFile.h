@@ -1,6 +1,7 @@
 // A file written beside its target and put in the target's place only once
 // it is complete: the work writes the temporary file, Commit flushes it to
-// disk and renames it over the target in one step. Until then the target,
+// disk, renames it over the target in one step and flushes the folder, so
+// that the new file outlives a power cut once Commit has returned. Until then the target,
 // if there is one, stays exactly as it was; a temporary file never
 // committed is removed. The temporary file is in the target's folder (a
 // rename never crosses file systems) and gets the permissions a new file
@@ -22,7 +23,9 @@ public:
   const std::string& TempPath() const noexcept { return m_temp; }
   const std::string& Folder() const noexcept { return m_folder; }
   // EOleException when the file cannot be flushed or renamed; the temporary
-  // file is then removed and the target left alone.
+  // file is then removed and the target left alone. EOleException too when
+  // the folder cannot be flushed after the rename (the target is then the
+  // new file, but a power cut could still undo that).
   void Commit();
 
 private:

@@ -1,0 +1,74 @@
+// File names and passwords that the connection-string rules would change
+// (blanks at the ends, ";", quotes, braces, "=", a "$(NAME)" reference,
+// Chinese characters), and what the tests of exact names look at: the
+// names in a folder, the environment held for a test.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/RawDb.h"
+
+namespace testsupport {
+
+// Database file names, each a file of its own in a folder of its own.
+inline const std::vector<std::string>& AwkwardFileNames() {
+  static const std::vector<std::string> names = {
+      "sp.db ", " sp.db", "a;b.db", "q\"x\".db", "{b}.db", "}b{.db", "k=v.db", "$(HOME).db", "数据库.db",
+      " ;\"{=}$(HOME) 数 ",
+  };
+  return names;
+}
+
+// Passwords holding what the connection-string rules read specially; none
+// holds ":" (a cipher prefix).
+inline const std::vector<std::string>& AwkwardPasswords() {
+  static const std::vector<std::string> passwords = {
+      "a;b", "a\"b", "{ab}", "a}b{", "k=v", "密码", "\"q;\"", "x$(HOME)", "{\"=;密\"}",
+  };
+  return passwords;
+}
+
+// A plain file at path with table t holding one row ('kept row'), and free
+// pages for a sweep to remove.
+inline void MakeSweepableDatabase(const std::string& path) {
+  RawDb(path).exec(
+      "CREATE TABLE t(x); INSERT INTO t VALUES('kept row'); CREATE TABLE pad(y);"
+      "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 40)"
+      " INSERT INTO pad SELECT zeroblob(3000) FROM s; DELETE FROM pad;");
+}
+
+inline std::string FreePages(const std::string& path) { return RawDb(path).scalar("PRAGMA freelist_count"); }
+
+// The names of the entries of folder.
+inline std::set<std::string> FolderNames(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// Sets an environment variable for the life of the object, then puts back
+// what it was.
+class ScopedEnv {
+public:
+  ScopedEnv(std::string name, const std::string& value) : m_name(std::move(name)) {
+    if (const char* old = std::getenv(m_name.c_str())) m_old = old;
+    ::setenv(m_name.c_str(), value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (m_old) ::setenv(m_name.c_str(), m_old->c_str(), 1);
+    else ::unsetenv(m_name.c_str());
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+  std::string m_name;
+  std::optional<std::string> m_old;
+};
+
+}  // namespace testsupport
