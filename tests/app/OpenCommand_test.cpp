@@ -66,7 +66,9 @@ TEST_F(OpenCommand, PathWithSemicolonAndQuotesOpensThatFile) {
 
   EXPECT_TRUE(messages().empty());
   EXPECT_EQ(items(form->ListBox_TableNames), kListed);
-  EXPECT_TRUE(hasParam("Database=" + path));
+  // The path is one quoted value of its own line, read back whole.
+  EXPECT_TRUE(hasParam("Database=" + dbaccess::QuoteConnectionValue(path)));
+  EXPECT_EQ(form->connection().params().Value("Database"), path);
   // Nothing was created beside it under a cut name.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), before);
 }
@@ -100,7 +102,8 @@ TEST_F(OpenCommand, EncryptedFileWithSemicolonAndQuoteInItsPathAsksAndOpens) {
   EXPECT_EQ(asked[0].caption, "数据库被加密");
   EXPECT_TRUE(messages().empty());
   EXPECT_EQ(items(form->ListBox_TableNames), QStringList{"secret"});
-  EXPECT_TRUE(hasParam("Database=" + path));
+  EXPECT_TRUE(hasParam("Database=" + dbaccess::QuoteConnectionValue(path)));
+  EXPECT_EQ(form->connection().params().Value("Database"), path);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), before);
 }
 
