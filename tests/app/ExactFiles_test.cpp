@@ -21,7 +21,7 @@ bool isPlainFile(const std::string& path) {
   return testsupport::fileBytes(path).rfind("SQLite format 3", 0) == 0;
 }
 
-class ExactFiles : public apptest::WindowFixture {
+class ExactFiles : public apptest::WindowFixture, public ::testing::WithParamInterface<std::string> {
 protected:
   // "修改数据库密码" with the new password typed.
   void changePassword(const QString& typed) {
@@ -35,84 +35,85 @@ protected:
 
 }  // namespace
 
-TEST_F(ExactFiles, EveryCommandActsOnTheChosenFileAndNoOther) {
+using ExactFileName = ExactFiles;
+using ExactPassword = ExactFiles;
+
+// The parameter is the file's name.
+TEST_P(ExactFileName, EveryCommandActsOnTheChosenFileAndNoOther) {
   const QStringList listed = {"pad", "t"};
-  for (const std::string& name : testsupport::AwkwardFileNames()) {
-    SCOPED_TRACE("file name [" + name + "]");
-    testsupport::TempDir folder;
-    testsupport::ScopedEnv home("HOME", "home");  // an expanded "$(HOME)" lands beside the file
-    const std::string path = (folder.path() / name).string();
-    testsupport::MakeSweepableDatabase(path);
-    const std::set<std::string> only = {name};
+  const std::string& name = GetParam();
+  testsupport::TempDir folder;
+  testsupport::ScopedEnv home("HOME", "home");  // an expanded "$(HOME)" lands beside the file
+  const std::string path = (folder.path() / name).string();
+  testsupport::MakeSweepableDatabase(path);
+  const std::set<std::string> only = {name};
+
+  openFile(path);
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(items(form->ListBox_TableNames), listed);
+  EXPECT_EQ(form->connection().params().Value("Database"), path);
+
+  ASSERT_NE(testsupport::FreePages(path), "0");
+  form->N17->trigger();
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(testsupport::FreePages(path), "0");
+  EXPECT_EQ(testsupport::FolderNames(folder.path()), only);
+
+  changePassword("first");
+  EXPECT_FALSE(isPlainFile(path));
+  dialogs.calls.clear();
+  dialogs.answerPrompt(QString("first"));
+  openFile(path);
+  EXPECT_EQ(prompts().size(), 1u);
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(items(form->ListBox_TableNames), listed);
+  changePassword("second");
+  form->N17->trigger();  // keyed with the password in force
+  EXPECT_EQ(messages().size(), 1u);  // the change's message only
+  changePassword("");
+  EXPECT_TRUE(isPlainFile(path));
+  EXPECT_EQ(testsupport::FolderNames(folder.path()), only);
+
+  dialogs.calls.clear();
+  openFile(path);
+  clickTable(QStringLiteral("t"));
+  const std::string sheet = name + ".xlsx";
+  dialogs.answerFile(QString::fromStdString((folder.path() / sheet).string()));
+  form->Execel1->trigger();
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(testsupport::fileBytes((folder.path() / sheet).string()).rfind("PK", 0), 0u);
+  EXPECT_EQ(testsupport::FolderNames(folder.path()), (std::set<std::string>{name, sheet}));
+  EXPECT_TRUE(dialogs.scriptUsed());
+}
+
+// The parameter is the password.
+TEST_P(ExactPassword, OpensWithEveryCharacterAndNoPrefixOpens) {
+  const QString typed = QString::fromStdString(GetParam());
+  const std::string path = dir.file("p.db");
+  testsupport::MakeSweepableDatabase(path);
+  openFile(path);
+  changePassword(typed);
+  ASSERT_FALSE(isPlainFile(path));
+
+  // The whole password opens the file, blanks around it as ever trimmed.
+  for (const QString& right : {typed, " " + typed + "\t "}) {
     dialogs.calls.clear();
-
+    dialogs.answerPrompt(right);
     openFile(path);
-    EXPECT_TRUE(messages().empty());
-    EXPECT_EQ(items(form->ListBox_TableNames), listed);
-    EXPECT_EQ(form->connection().params().Value("Database"), path);
-
-    ASSERT_NE(testsupport::FreePages(path), "0");
-    form->N17->trigger();
-    EXPECT_TRUE(messages().empty());
-    EXPECT_EQ(testsupport::FreePages(path), "0");
-    EXPECT_EQ(testsupport::FolderNames(folder.path()), only);
-
-    changePassword("first");
-    EXPECT_FALSE(isPlainFile(path));
+    EXPECT_TRUE(messages().empty()) << right.toStdString();
+    EXPECT_EQ(items(form->ListBox_TableNames), (QStringList{"pad", "t"}));
+  }
+  for (qsizetype n = 1; n < typed.size(); ++n) {
     dialogs.calls.clear();
-    dialogs.answerPrompt(QString("first"));
+    form->ListBox_TableNames->clear();
+    dialogs.answerPrompt(typed.left(n));
     openFile(path);
-    EXPECT_EQ(prompts().size(), 1u);
-    EXPECT_TRUE(messages().empty());
-    EXPECT_EQ(items(form->ListBox_TableNames), listed);
-    changePassword("second");
-    form->N17->trigger();  // keyed with the password in force
-    EXPECT_EQ(messages().size(), 1u);  // the change's message only
-    changePassword("");
-    EXPECT_TRUE(isPlainFile(path));
-    EXPECT_EQ(testsupport::FolderNames(folder.path()), only);
-
-    dialogs.calls.clear();
-    openFile(path);
-    clickTable(QStringLiteral("t"));
-    const std::string sheet = name + ".xlsx";
-    dialogs.answerFile(QString::fromStdString((folder.path() / sheet).string()));
-    form->Execel1->trigger();
-    EXPECT_TRUE(messages().empty());
-    EXPECT_EQ(testsupport::fileBytes((folder.path() / sheet).string()).rfind("PK", 0), 0u);
-    EXPECT_EQ(testsupport::FolderNames(folder.path()), (std::set<std::string>{name, sheet}));
-    EXPECT_TRUE(dialogs.scriptUsed());
+    ASSERT_EQ(messages().size(), 1u) << "prefix " << typed.left(n).toStdString();
+    EXPECT_TRUE(messages()[0].text.startsWith("异常类名称:ESQLiteNativeException"))
+        << messages()[0].text.toStdString();
+    EXPECT_EQ(form->ListBox_TableNames->count(), 0);
   }
 }
 
-TEST_F(ExactFiles, PasswordsOpenWithEveryCharacterAndNoPrefixOpens) {
-  const auto& passwords = testsupport::AwkwardPasswords();
-  for (std::size_t i = 0; i < passwords.size(); ++i) {
-    SCOPED_TRACE("password [" + passwords[i] + "]");
-    const QString typed = QString::fromStdString(passwords[i]);
-    const std::string path = dir.file("p" + std::to_string(i) + ".db");
-    testsupport::MakeSweepableDatabase(path);
-    dialogs.calls.clear();
-    openFile(path);
-    changePassword(typed);
-    ASSERT_FALSE(isPlainFile(path));
-
-    // The whole password opens the file, blanks around it as ever trimmed.
-    for (const QString& right : {typed, " " + typed + "\t "}) {
-      dialogs.calls.clear();
-      dialogs.answerPrompt(right);
-      openFile(path);
-      EXPECT_TRUE(messages().empty()) << right.toStdString();
-      EXPECT_EQ(items(form->ListBox_TableNames), (QStringList{"pad", "t"}));
-    }
-    for (qsizetype n = 1; n < typed.size(); ++n) {
-      dialogs.calls.clear();
-      form->ListBox_TableNames->clear();
-      dialogs.answerPrompt(typed.left(n));
-      openFile(path);
-      ASSERT_EQ(messages().size(), 1u) << "prefix " << typed.left(n).toStdString();
-      EXPECT_TRUE(messages()[0].text.startsWith("异常类名称:ESQLiteNativeException")) << messages()[0].text.toStdString();
-      EXPECT_EQ(form->ListBox_TableNames->count(), 0);
-    }
-  }
-}
+INSTANTIATE_TEST_SUITE_P(Names, ExactFileName, ::testing::ValuesIn(testsupport::AwkwardFileNames()));
+INSTANTIATE_TEST_SUITE_P(Passwords, ExactPassword, ::testing::ValuesIn(testsupport::AwkwardPasswords()));
