@@ -21,7 +21,7 @@ bool isPlainFile(const std::string& path) {
   return testsupport::fileBytes(path).rfind("SQLite format 3", 0) == 0;
 }
 
-class ExactFiles : public apptest::WindowFixture, public ::testing::WithParamInterface<std::string> {
+class ExactFiles : public apptest::WindowFixture, public ::testing::WithParamInterface<std::size_t> {
 protected:
   // "修改数据库密码" with the new password typed.
   void changePassword(const QString& typed) {
@@ -38,10 +38,11 @@ protected:
 using ExactFileName = ExactFiles;
 using ExactPassword = ExactFiles;
 
-// The parameter is the file's name.
+// The parameter is the index of the file's name.
 TEST_P(ExactFileName, EveryCommandActsOnTheChosenFileAndNoOther) {
   const QStringList listed = {"pad", "t"};
-  const std::string& name = GetParam();
+  const std::string& name = testsupport::AwkwardFileNames()[GetParam()];
+  SCOPED_TRACE("file name [" + name + "]");
   testsupport::TempDir folder;
   testsupport::ScopedEnv home("HOME", "home");  // an expanded "$(HOME)" lands beside the file
   const std::string path = (folder.path() / name).string();
@@ -86,9 +87,11 @@ TEST_P(ExactFileName, EveryCommandActsOnTheChosenFileAndNoOther) {
   EXPECT_TRUE(dialogs.scriptUsed());
 }
 
-// The parameter is the password.
+// The parameter is the index of the password.
 TEST_P(ExactPassword, OpensWithEveryCharacterAndNoPrefixOpens) {
-  const QString typed = QString::fromStdString(GetParam());
+  const std::string& password = testsupport::AwkwardPasswords()[GetParam()];
+  SCOPED_TRACE("password [" + password + "]");
+  const QString typed = QString::fromStdString(password);
   const std::string path = dir.file("p.db");
   testsupport::MakeSweepableDatabase(path);
   openFile(path);
@@ -115,5 +118,7 @@ TEST_P(ExactPassword, OpensWithEveryCharacterAndNoPrefixOpens) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ExactFileName, ::testing::ValuesIn(testsupport::AwkwardFileNames()));
-INSTANTIATE_TEST_SUITE_P(Passwords, ExactPassword, ::testing::ValuesIn(testsupport::AwkwardPasswords()));
+INSTANTIATE_TEST_SUITE_P(Names, ExactFileName,
+                         ::testing::Range<std::size_t>(0, testsupport::AwkwardFileNames().size()));
+INSTANTIATE_TEST_SUITE_P(Passwords, ExactPassword,
+                         ::testing::Range<std::size_t>(0, testsupport::AwkwardPasswords().size()));

@@ -22,14 +22,15 @@ constexpr auto run = &testsupport::runCli;
 
 bool isPlain(const std::string& path) { return testsupport::fileBytes(path).rfind("SQLite format 3", 0) == 0; }
 
-class CliExactFileName : public ::testing::TestWithParam<std::string> {};
-class CliExactPassword : public ::testing::TestWithParam<std::string> {};
+class CliExactFileName : public ::testing::TestWithParam<std::size_t> {};
+class CliExactPassword : public ::testing::TestWithParam<std::size_t> {};
 
 }  // namespace
 
-// The parameter is the file's name.
+// The parameter is the index of the file's name.
 TEST_P(CliExactFileName, EveryCommandActsOnTheNamedFileAndNoOther) {
-  const std::string& name = GetParam();
+  const std::string& name = testsupport::AwkwardFileNames()[GetParam()];
+  SCOPED_TRACE("file name [" + name + "]");
   TempDir dir;
   // An expanded "$(HOME)" would name a file in this folder.
   testsupport::ScopedEnv home("HOME", "home");
@@ -70,9 +71,10 @@ TEST_P(CliExactFileName, EveryCommandActsOnTheNamedFileAndNoOther) {
   EXPECT_EQ(testsupport::FolderNames(dir.path()), (std::set<std::string>{name, sheet}));
 }
 
-// The parameter is the password.
+// The parameter is the index of the password.
 TEST_P(CliExactPassword, KeysWithEveryCharacterAndNoPrefixOpens) {
-  const std::string& password = GetParam();
+  const std::string& password = testsupport::AwkwardPasswords()[GetParam()];
+  SCOPED_TRACE("password [" + password + "]");
   TempDir dir;
   const std::string db = dir.file("p.db");
   testsupport::MakeSweepableDatabase(db);
@@ -91,5 +93,7 @@ TEST_P(CliExactPassword, KeysWithEveryCharacterAndNoPrefixOpens) {
   EXPECT_EQ(testsupport::FolderNames(dir.path()), (std::set<std::string>{"p.db"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, CliExactFileName, ::testing::ValuesIn(testsupport::AwkwardFileNames()));
-INSTANTIATE_TEST_SUITE_P(Passwords, CliExactPassword, ::testing::ValuesIn(testsupport::AwkwardPasswords()));
+INSTANTIATE_TEST_SUITE_P(Names, CliExactFileName,
+                         ::testing::Range<std::size_t>(0, testsupport::AwkwardFileNames().size()));
+INSTANTIATE_TEST_SUITE_P(Passwords, CliExactPassword,
+                         ::testing::Range<std::size_t>(0, testsupport::AwkwardPasswords().size()));

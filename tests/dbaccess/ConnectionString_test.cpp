@@ -118,7 +118,8 @@ TEST(Params, AddValueReadsBackEveryCharacter) {
 TEST(Params, ValueNeedsQuotesForWhatReadingOrTheParserWouldChange) {
   for (std::string v : {" a", "a ", "\ta", "a;b", "a\"b", "{a", "a}", "$(X)"})
     EXPECT_TRUE(dbaccess::ValueNeedsQuotes(v)) << v;
-  for (std::string v : {"", "a b", "a=b", "$X", "a$", "数据", "(a)"}) EXPECT_FALSE(dbaccess::ValueNeedsQuotes(v)) << v;
+  for (std::string v : {"", "a b", "a=b", "$X", "a$", "数据", "(a)"})
+    EXPECT_FALSE(dbaccess::ValueNeedsQuotes(v)) << v;
 }
 
 // The parser keeps "$(NAME)" references of hand-written values; a value that

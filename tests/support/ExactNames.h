@@ -1,17 +1,16 @@
 // File names and passwords that the connection-string rules would change
 // (blanks at the ends, ";", quotes, braces, "=", a "$(NAME)" reference,
 // Chinese characters), and what the tests of exact names look at: the
-// names in a folder, the environment held for a test.
+// names in a folder.
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "support/RawDb.h"
+#include "support/ScopedEnv.h"
 
 namespace testsupport {
 
@@ -50,25 +49,5 @@ inline std::set<std::string> FolderNames(const std::filesystem::path& folder) {
   for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
   return names;
 }
-
-// Sets an environment variable for the life of the object, then puts back
-// what it was.
-class ScopedEnv {
-public:
-  ScopedEnv(std::string name, const std::string& value) : m_name(std::move(name)) {
-    if (const char* old = std::getenv(m_name.c_str())) m_old = old;
-    ::setenv(m_name.c_str(), value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (m_old) ::setenv(m_name.c_str(), m_old->c_str(), 1);
-    else ::unsetenv(m_name.c_str());
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-  std::string m_name;
-  std::optional<std::string> m_old;
-};
 
 }  // namespace testsupport
