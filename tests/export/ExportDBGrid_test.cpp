@@ -75,6 +75,22 @@ protected:
     return rows;
   }
 
+  // A result of the numbers 1 .. n in one column.
+  void openNumbers(int n) {
+    db.open("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < " + std::to_string(n) +
+            ") SELECT i FROM c");
+  }
+  // The numbers 1 .. n export to path: the title and n rows, the last two
+  // read back.
+  void exportsNumbers(const std::string& path, int n) {
+    ASSERT_TRUE(exportTo(path));
+    EXPECT_EQ(host.exported, n);
+    const auto read = readSheet(path, n, n + 1);
+    ASSERT_TRUE(read.ok) << read.output.substr(0, 2000);
+    EXPECT_EQ(read.rows, n + 1);
+    EXPECT_EQ(read.cells, (Rows{{"n:" + std::to_string(n - 1)}, {"n:" + std::to_string(n)}}));
+  }
+
   TempDir dir;
   testsupport::GridDb db;
   TestHost host;
@@ -160,7 +176,7 @@ TEST_F(ExportDBGridTest, ReplacesAnExistingFile) {
 }
 
 TEST_F(ExportDBGridTest, TooManyRowsForXlsStopBeforeAnyFileAndFitXlsx) {
-  db.open("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 65536) SELECT i FROM c");
+  openNumbers(65536);
   const std::string xls = dir.write("big.xls", "the old file");
   try {
     exportTo(xls);
@@ -174,26 +190,14 @@ TEST_F(ExportDBGridTest, TooManyRowsForXlsStopBeforeAnyFileAndFitXlsx) {
   EXPECT_EQ(contentOf(xls), "the old file");
   EXPECT_EQ(host.exported, -1);
 
-  const std::string xlsx = dir.file("big.xlsx");
-  ASSERT_TRUE(exportTo(xlsx));
-  EXPECT_EQ(host.exported, 65536);
-  const auto read = readSheet(xlsx, 65536, 65537);
-  ASSERT_TRUE(read.ok) << read.output.substr(0, 2000);
-  EXPECT_EQ(read.rows, 65537);
-  EXPECT_EQ(read.cells, (Rows{{"n:65535"}, {"n:65536"}}));
+  exportsNumbers(dir.file("big.xlsx"), 65536);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
 
 // The title row and 65,535 rows fill an .xls sheet exactly.
 TEST_F(ExportDBGridTest, TitleAndRowsUpToTheXlsLimitSave) {
-  db.open("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 65535) SELECT i FROM c");
-  const std::string xls = dir.file("full.xls");
-  ASSERT_TRUE(exportTo(xls));
-  EXPECT_EQ(host.exported, 65535);
-  const auto read = readSheet(xls, 65535, 65536);
-  ASSERT_TRUE(read.ok) << read.output.substr(0, 2000);
-  EXPECT_EQ(read.rows, 65536);
-  EXPECT_EQ(read.cells, (Rows{{"n:65534"}, {"n:65535"}}));
+  openNumbers(65535);
+  exportsNumbers(dir.file("full.xls"), 65535);
 }
 
 TEST_F(ExportDBGridTest, MissingApplicationCancelledDialogAndCancelledRows) {
