@@ -47,6 +47,7 @@ class QTabWidget;
 class QModelIndex;
 class QSplitter;
 class QTableView;
+class QTableWidget;
 
 namespace grid {
 class ResultSetModel;
@@ -59,6 +60,7 @@ class ClassRegistry;
 namespace app {
 
 class Dialogs;
+class SchemaPane;
 class ValuePane;
 
 // The product's web site (host name), shown on the About page and used by
@@ -138,7 +140,9 @@ public:
   // "信息管理": table and field lists
   QGroupBox* GroupBox3 = nullptr;
   QListWidget* ListBox_TableNames = nullptr;
+  QTabWidget* FieldTabs = nullptr;  // "列名": the field list; "结构": the schema pane
   QListWidget* ListBox_FieldNames = nullptr;
+  SchemaPane* SchemaPane1 = nullptr;  // the structure of CurrentTable
   QPushButton* Button_RefreshTableNames = nullptr;  // never shown
   // "信息管理": the grid
   QGroupBox* GroupBox4 = nullptr;
@@ -150,6 +154,9 @@ public:
   // "数据库信息"
   QGroupBox* GroupBox6 = nullptr;
   QPlainTextEdit* Memo_Datainfo = nullptr;
+  // Under the memo: every object of the databases with its kind and, for
+  // tables and views, its row count.
+  QTableWidget* ObjectList = nullptr;
 
   // "关于"
   QLabel* Label1 = nullptr;
@@ -164,6 +171,7 @@ public:
   QAction* N13 = nullptr;
   QAction* N12 = nullptr;
   QAction* Execel1 = nullptr;
+  QAction* ImportCsv = nullptr;  // "导入CSV文件"
   QAction* N16 = nullptr;
   QAction* N17 = nullptr;
   QAction* N18 = nullptr;
@@ -196,6 +204,7 @@ public slots:
   void N12Click();
   // menu "工具"
   void Execel1Click();
+  void ImportCsvClick();
   void N16Click();
   void N17Click();
   void N18Click();
@@ -224,6 +233,9 @@ public slots:
   void ListBox_TableNamesClick();
   void DBGrid1CellClick();
   void Button_RefreshTableNamesClick();
+  // Reads the structure of CurrentTable into the schema pane when its tab
+  // is shown; a failure shows in the pane.
+  void showTableStructure();
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -335,6 +347,12 @@ private:
   // posted (an untouched edit or new row is dropped). Raises what the post
   // raises; the row then stays as it was, with the user's values.
   void postGridRow();
+
+  // Fills ObjectList with every object of the open databases and counts
+  // the rows of each table and view in slices under the progress dialog;
+  // a cancel leaves the counts not yet done empty. An object whose count
+  // fails shows "错误" with the error as its tooltip.
+  void listObjects();
 
   // The user's own synonyms, tables and views, with full names, into list.
   void listTables(std::vector<std::string>& list);

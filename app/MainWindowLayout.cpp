@@ -22,9 +22,11 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "app/MainWindow.h"
+#include "app/SchemaPane.h"
 #include "app/ValuePane.h"
 #include "app/VisualStyle.h"
 
@@ -119,9 +121,16 @@ void TForm1::buildLayout() {
   ListBox_TableNames = named(new QListWidget(GroupBox3), "ListBox_TableNames");
   ListBox_TableNames->setFixedHeight(130);
   ListBox_TableNames->setContextMenuPolicy(Qt::CustomContextMenu);
-  ListBox_FieldNames = named(new QListWidget(GroupBox3), "ListBox_FieldNames");
+  // Under the table list: the field list, and beside it in a second tab the
+  // structure of the table clicked.
+  FieldTabs = named(new QTabWidget(GroupBox3), "FieldTabs");
+  FieldTabs->setDocumentMode(true);
+  ListBox_FieldNames = named(new QListWidget(FieldTabs), "ListBox_FieldNames");
+  SchemaPane1 = named(new SchemaPane(FieldTabs), "SchemaPane1");
+  FieldTabs->addTab(ListBox_FieldNames, QStringLiteral("列名"));
+  FieldTabs->addTab(SchemaPane1, QStringLiteral("结构"));
   lists->addWidget(ListBox_TableNames);
-  lists->addWidget(ListBox_FieldNames, 1);
+  lists->addWidget(FieldTabs, 1);
   Button_RefreshTableNames =
       named(new QPushButton(QStringLiteral("刷新"), GroupBox3), "Button_RefreshTableNames");
   Button_RefreshTableNames->hide();
@@ -153,6 +162,7 @@ void TForm1::buildLayout() {
   connect(Button_RefreshTableNames, &QPushButton::clicked, this,
           &TForm1::Button_RefreshTableNamesClick);
   connect(ListBox_TableNames, &QListWidget::itemClicked, this, &TForm1::ListBox_TableNamesClick);
+  connect(FieldTabs, &QTabWidget::currentChanged, this, &TForm1::showTableStructure);
   connect(DBGrid1, &QTableView::clicked, this, &TForm1::DBGrid1CellClick);
 }
 
@@ -172,8 +182,19 @@ void TForm1::buildInfoPage() {
   auto* page = fillLayout(TabSheet3);
   page->setContentsMargins(0, 0, 0, 0);
   GroupBox6 = groupBox("GroupBox6", QString(), TabSheet3);
-  Memo_Datainfo = memo("Memo_Datainfo", GroupBox6);
-  fillLayout(GroupBox6)->addWidget(Memo_Datainfo);
+  auto* split = named(new QSplitter(Qt::Vertical, GroupBox6), "InfoSplitter");
+  Memo_Datainfo = memo("Memo_Datainfo", split);
+  ObjectList = named(new QTableWidget(0, 3, split), "ObjectList");
+  ObjectList->setHorizontalHeaderLabels({QStringLiteral("名称"), QStringLiteral("类型"), QStringLiteral("行数")});
+  ObjectList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ObjectList->verticalHeader()->hide();
+  ObjectList->horizontalHeader()->setStretchLastSection(true);
+  split->addWidget(Memo_Datainfo);
+  split->addWidget(ObjectList);
+  split->setStretchFactor(0, 2);
+  split->setStretchFactor(1, 1);
+  split->setChildrenCollapsible(false);
+  fillLayout(GroupBox6)->addWidget(split);
   page->addWidget(GroupBox6);
   PageControl1->addTab(TabSheet3, QStringLiteral("数据库信息"));
 }

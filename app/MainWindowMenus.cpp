@@ -48,6 +48,7 @@ void TForm1::buildMenus() {
   N17 = entry(tools, "N17", QStringLiteral("优化数据库碎片"), this, &TForm1::N17Click);
   N18 = entry(tools, "N18", QStringLiteral("删除当前所有记录"), this, &TForm1::N18Click);
   tools->addSeparator();
+  ImportCsv = entry(tools, "ImportCsv", QStringLiteral("导入CSV文件"), this, &TForm1::ImportCsvClick);
   ShowValuePane = tools->addAction(QStringLiteral("显示单元格内容"));
   ShowValuePane->setObjectName(QStringLiteral("ShowValuePane"));
   ShowValuePane->setCheckable(true);

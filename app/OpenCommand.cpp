@@ -23,6 +23,7 @@
 #include "app/ErrorDisplay.h"
 #include "app/SecretText.h"
 #include "app/MainWindow.h"
+#include "app/SchemaPane.h"
 #include "dbaccess/BusyCursor.h"
 #include "dbaccess/DatabaseConnection.h"
 #include "dbaccess/InfoReport.h"
@@ -61,6 +62,7 @@ void TForm1::N14Click() {
 
 void TForm1::forgetShownTable() {
   ListBox_FieldNames->clear();
+  SchemaPane1->clear();
   ComboBox_SearchType->clear();
   ComboBox_SearchType->clearEditText();
   Edit1->clear();

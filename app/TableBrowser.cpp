@@ -1,4 +1,5 @@
-// The table browser: the table list and its refresh, a click on a table,
+// The table browser: the table list and its refresh, a click on a table
+// (its fields, its rows, and its structure in the schema pane),
 // a click in the grid, the grid's popup (moves, delete the current row) and
 // "删除当前所有记录".
 //
@@ -26,8 +27,11 @@
 #include "app/Dialogs.h"
 #include "app/LongWork.h"
 #include "app/MainWindow.h"
+#include "app/SchemaPane.h"
 #include "dbaccess/BusyCursor.h"
+#include "dbaccess/DalError.h"
 #include "dbaccess/InfoReport.h"
+#include "dbaccess/TableStructure.h"
 
 namespace app {
 namespace {
@@ -93,6 +97,23 @@ void TForm1::ListBox_TableNamesClick() {
 
     openCheckedResult("Select * from " + table.toStdString(), {}, {});
   });
+  showTableStructure();
+}
+
+void TForm1::showTableStructure() {
+  if (FieldTabs->currentWidget() != SchemaPane1) return;
+  if (CurrentTable.isEmpty()) {
+    SchemaPane1->clear();
+    return;
+  }
+  try {
+    dbaccess::BusyCursor busy;
+    SchemaPane1->showStructure(dbaccess::ReadTableStructure(m_connection, CurrentTable.toStdString()));
+  } catch (const dbaccess::DalError& e) {
+    SchemaPane1->showError(QString::fromStdString(e.message()));
+  } catch (const std::exception& e) {
+    SchemaPane1->showError(QString::fromStdString(e.what()));
+  }
 }
 
 // The grid has already made the clicked row the result set's current row,

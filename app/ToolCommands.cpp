@@ -2,6 +2,9 @@
 // drop, rename) and of "工具" (compaction, the information page), the
 // password change and the update link. The export is in its own file.
 //
+// The information page lists, under the report in its memo, every object
+// with its kind and row count, counted under the progress dialog.
+//
 // The information page shows its errors in one "异常类名称:" box; every other
 // command here lets them reach the default error display, and a table
 // command whose statement failed does not reload the table list.
@@ -9,6 +12,8 @@
 // The compaction and the password change run the engine work on a
 // connection of their own behind the progress dialog (LongWork.h); a cancel
 // leaves the file as it was and says "已取消" in the status panel.
+#include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,6 +22,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTableWidget>
 
 #include "app/Dialogs.h"
 #include "app/ErrorDisplay.h"
@@ -24,8 +30,10 @@
 #include "app/MainWindow.h"
 #include "app/SecretText.h"
 #include "dbaccess/BusyCursor.h"
+#include "dbaccess/DalError.h"
 #include "dbaccess/InfoReport.h"
 #include "dbaccess/NameEncoding.h"
+#include "dbaccess/SchemaObjects.h"
 #include "dbaccess/WorkControl.h"
 
 namespace app {
@@ -37,6 +45,19 @@ constexpr const char kSampleTableSql[] =
 
 // The status panel's text after the user cancelled long work.
 const QString kCancelledStatus = QStringLiteral("已取消");
+
+// The information page's row counts: how long one slice counts, and how
+// many rows it steps between looks at the clock.
+constexpr std::chrono::milliseconds kCountSlice{30};
+constexpr std::int64_t kCountStep = 4096;
+
+QString ObjectKindText(const std::string& type) {
+  if (type == "table") return QStringLiteral("表");
+  if (type == "view") return QStringLiteral("视图");
+  if (type == "index") return QStringLiteral("索引");
+  if (type == "trigger") return QStringLiteral("触发器");
+  return QString::fromStdString(type);
+}
 
 // Adds text to the memo as new lines; a CR LF inside it starts a line.
 void addLines(QPlainTextEdit* memo, const std::string& text) {
@@ -110,7 +131,8 @@ void TForm1::N17Click() {
 
 void TForm1::N16Click() {
   PageControl1->setCurrentWidget(TabSheet3);
-  runCommand(ErrorStyle::ExceptionBox, [this] {
+  ObjectList->setRowCount(0);
+  const bool reported = runCommand(ErrorStyle::ExceptionBox, [this] {
     std::vector<std::string> list;
     dbaccess::GetInfoReport(m_connection, list, dbaccess::kAllReportItems);
     Memo_Datainfo->clear();
@@ -129,6 +151,51 @@ void TForm1::N16Click() {
     m_connection.GetTableNames("", "", "", list, dbaccess::osMy, dbaccess::tkTable, true);
     addLines(Memo_Datainfo, list);
   });
+  if (reported) runCommand(ErrorStyle::ExceptionBox, [this] { listObjects(); });
+}
+
+void TForm1::listObjects() {
+  const std::vector<dbaccess::SchemaObject> objects = dbaccess::ListSchemaObjects(m_connection);
+  ObjectList->setRowCount(static_cast<int>(objects.size()));
+  std::vector<int> countable;  // rows of the tables and views
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    const dbaccess::SchemaObject& o = objects[i];
+    const QString name = QString::fromStdString(o.schema == "main" ? o.name : o.schema + "." + o.name);
+    const int row = static_cast<int>(i);
+    ObjectList->setItem(row, 0, new QTableWidgetItem(name));
+    ObjectList->setItem(row, 1, new QTableWidgetItem(ObjectKindText(o.type)));
+    ObjectList->setItem(row, 2, new QTableWidgetItem());
+    ObjectList->item(row, 2)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (o.type == "table" || o.type == "view") countable.push_back(row);
+  }
+  ObjectList->resizeColumnToContents(0);
+
+  // One counter at a time, kept across slices; released before this frame
+  // ends, whatever ends it. A slice counts at most one object, for about
+  // kCountSlice.
+  std::unique_ptr<dbaccess::SteppedRowCount> counter;
+  std::size_t next = 0;
+  const auto total = static_cast<std::int64_t>(countable.size());
+  const WorkOutcome outcome =
+      runInSlices(m_dialogs, this, QStringLiteral("查看数据库信息"), [&](dbaccess::WorkControl& control) {
+        if (next >= countable.size()) return false;
+        const auto until = std::chrono::steady_clock::now() + kCountSlice;
+        QTableWidgetItem* cell = ObjectList->item(countable[next], 2);
+        try {
+          const dbaccess::SchemaObject& o = objects[static_cast<std::size_t>(countable[next])];
+          if (!counter) counter = std::make_unique<dbaccess::SteppedRowCount>(m_connection, o.schema, o.name);
+          while (!counter->Advance(kCountStep))
+            if (std::chrono::steady_clock::now() >= until) return true;
+          cell->setText(QString::number(counter->Counted()));
+        } catch (const dbaccess::DalError& e) {
+          cell->setText(QStringLiteral("错误"));
+          cell->setToolTip(QString::fromStdString(e.message()));
+        }
+        counter.reset();
+        control.report(static_cast<std::int64_t>(++next), total);
+        return next < countable.size();
+      });
+  if (outcome == WorkOutcome::Cancelled) setStatusText(kCancelledStatus);
 }
 
 // The re-key runs in an open of a second connection with the same four

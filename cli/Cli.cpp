@@ -24,15 +24,17 @@ constexpr const char* kUsage =
     "  open\n"
     "  tables [--scope my|system|all|none] [--kinds LIST]\n"
     "  fields TABLE\n"
+    "  schema TABLE\n"
     "  report\n"
     "  exec SQL\n"
     "  query SQL [--display]\n"
     "  columns SQL\n"
     "  sweep\n"
-    "  export SQL FILE            FILE ending in .xls or .xlsx\n"
+    "  export SQL FILE            FILE ending in .xls, .xlsx or .csv\n"
     "  edit SQL ROW NAME=TEXT...\n"
     "  insert SQL NAME=TEXT...\n"
-    "  delete SQL ROW\n";
+    "  delete SQL ROW\n"
+    "  import FILE.csv TABLE [--create] [--separator C]\n";
 
 // The variable's text; the environment keeps its own copy, ours wipes itself.
 crypto::SecretText envValue(const std::string& name) {
@@ -81,6 +83,21 @@ Parsed parseArgs(const std::vector<std::string>& argv) {
 }
 
 }  // namespace
+
+std::string escaped(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
 
 int runCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err,
            bool errIsTerminal) {

@@ -35,6 +35,10 @@ struct UsageError {
   std::string what;
 };
 
+// A value on one line of output: backslash, tab, line feed and carriage
+// return as "\\", "\t", "\n" and "\r".
+std::string escaped(const std::string& text);
+
 // The table of commands by name.
 const std::map<std::string, Command>& Commands();
 

@@ -7,6 +7,7 @@ void addSchemaCommands(std::map<std::string, Command>& table);
 void addConnectionCommands(std::map<std::string, Command>& table);
 void addResultCommands(std::map<std::string, Command>& table);
 void addExportCommands(std::map<std::string, Command>& table);
+void addImportCommands(std::map<std::string, Command>& table);
 
 const std::map<std::string, Command>& Commands() {
   static const std::map<std::string, Command> table = [] {
@@ -15,6 +16,7 @@ const std::map<std::string, Command>& Commands() {
     addConnectionCommands(t);
     addResultCommands(t);
     addExportCommands(t);
+    addImportCommands(t);
     return t;
   }();
   return table;

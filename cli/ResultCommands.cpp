@@ -16,23 +16,6 @@
 namespace cli {
 namespace {
 
-// A cell on one line: backslash, tab, line feed and carriage return as
-// "\\", "\t", "\n" and "\r".
-std::string escaped(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 template <class Cell>
 void printLine(std::ostream& out, const std::vector<grid::Field>& fields, Cell cell) {
   for (std::size_t i = 0; i < fields.size(); ++i) out << (i ? "\t" : "") << escaped(cell(fields[i]));

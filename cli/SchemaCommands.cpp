@@ -1,10 +1,11 @@
-// The commands open, tables and fields.
+// The commands open, tables, fields and schema.
 #include <ostream>
 #include <sstream>
 
 #include "cli/Cli.h"
 #include "cli/TerminalProgress.h"
 #include "dbaccess/DatabaseConnection.h"
+#include "dbaccess/TableStructure.h"
 
 namespace cli {
 namespace {
@@ -79,12 +80,52 @@ int fieldsCommand(CommandContext& c) {
   return 0;
 }
 
+std::string joined(const std::vector<std::string>& names) {
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i) out += (i ? "," : "") + names[i];
+  return out;
+}
+
+// One tab-separated line, each value escaped.
+void printFields(std::ostream& out, std::initializer_list<std::string> fields) {
+  bool first = true;
+  for (const std::string& f : fields) {
+    out << (first ? "" : "\t") << escaped(f);
+    first = false;
+  }
+  out << "\n";
+}
+
+// The structure as the schema pane shows it, one line per column, index,
+// foreign key and trigger, then the stored CREATE text as it is.
+int schemaCommand(CommandContext& c) {
+  if (c.args.size() != 1) throw UsageError{"schema takes one TABLE"};
+  const dbaccess::TableStructure s = dbaccess::ReadTableStructure(c.connection, c.args[0]);
+  for (const dbaccess::StructureColumn& col : s.columns) {
+    c.out << "column\t" << escaped(col.name) << "\t" << escaped(col.declaredType) << "\t" << col.primaryKeyPosition
+          << "\t" << (col.notNull ? "notnull" : "null") << "\t" << escaped(col.defaultValue) << "\t"
+          << escaped(col.collation);
+    if (col.generated) c.out << "\tgenerated";
+    if (col.hidden) c.out << "\thidden";
+    c.out << "\n";
+  }
+  for (const dbaccess::StructureIndex& index : s.indexes)
+    printFields(c.out, {"index", index.name, index.unique ? "unique" : "nonunique", index.partial ? "partial" : "full",
+                        joined(index.columns)});
+  for (const dbaccess::StructureForeignKey& fk : s.foreignKeys)
+    printFields(c.out, {"foreign", joined(fk.columns), fk.table, joined(fk.referencedColumns)});
+  for (const std::string& trigger : s.triggers) printFields(c.out, {"trigger", trigger});
+  c.out << s.createSql << "\n";
+  return 0;
+}
+
 }  // namespace
 
 void addSchemaCommands(std::map<std::string, Command>& table) {
   table["open"] = openCommand;
   table["tables"] = tablesCommand;
   table["fields"] = fieldsCommand;
+  table["schema"] = schemaCommand;
 }
 
 }  // namespace cli

@@ -10,10 +10,13 @@
 //   // leaving the scope without Release rolls back to the savepoint
 //
 // Inside a transaction the user opened, releasing merges the change into
-// that transaction. The connection's transaction state is brought up to date
+// that transaction. The CSV import holds all its rows in one such savepoint
+// of its own name. The connection's transaction state is brought up to date
 // after each of these statements, so that the savepoint's own transaction is
 // never taken for one of the user's.
 #pragma once
+
+#include <string>
 
 namespace dbaccess {
 
@@ -22,8 +25,8 @@ class DatabaseConnection;
 class RowSavepoint {
 public:
   // Opens the connection when needed and starts the savepoint; raises the
-  // engine's error.
-  explicit RowSavepoint(DatabaseConnection& conn);
+  // engine's error. name is an identifier of the program's own.
+  explicit RowSavepoint(DatabaseConnection& conn, const char* name = "MB_ROW_CHANGE");
   // Rolls back to the savepoint and ends it when Release was not called.
   ~RowSavepoint();
   RowSavepoint(const RowSavepoint&) = delete;
@@ -35,6 +38,7 @@ public:
 
 private:
   DatabaseConnection& m_conn;
+  std::string m_name;
   bool m_open = false;
 };
 

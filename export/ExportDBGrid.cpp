@@ -3,6 +3,9 @@
 #include <chrono>
 #include <vector>
 
+#include "export/CsvWriter.h"
+#include "export/ExchangeText.h"
+#include "export/ReplacingFile.h"
 #include "export/SheetFormat.h"
 #include "export/SpreadsheetApplication.h"
 #include "grid/ResultSet.h"
@@ -12,6 +15,41 @@ namespace {
 
 // How long one call of the row writer runs before it lets the host turn.
 constexpr std::chrono::milliseconds kSliceTime{30};
+
+// The rows of data into a CSV file that replaces fileName when complete;
+// a cancel leaves fileName as it was.
+void exportCsv(grid::ResultSet& data, const std::string& fileName, ExportHost& host) {
+  data.First();
+  const std::vector<grid::Field> fields = data.Fields();
+  const std::int64_t rowCount = data.RecordCount();
+  host.ProcessMessages();
+  ReplacingFile file(fileName);
+  CsvWriter csv(file.TempPath());
+  for (const grid::Field& f : fields) csv.Field(f.DisplayLabel());
+  csv.EndRecord();
+
+  std::int64_t written = 0;
+  const bool finished = host.WriteRows(rowCount, [&](std::int64_t& done) {
+    const auto until = std::chrono::steady_clock::now() + kSliceTime;
+    while (written < rowCount) {
+      for (const grid::Field& f : fields) {
+        const std::optional<std::string> text = ExchangeText(f.Value(), f.Kind());
+        if (text) csv.Field(*text);
+        else csv.Null();
+      }
+      csv.EndRecord();
+      data.Next();
+      ++written;
+      if ((written & 15) == 0 && std::chrono::steady_clock::now() >= until) break;
+    }
+    done = written;
+    return written < rowCount;
+  });
+  if (!finished) return;
+  csv.Close();
+  file.Commit();
+  host.Exported(written);
+}
 
 }  // namespace
 
@@ -39,6 +77,10 @@ bool ExportDBGrid(grid::ResultSet& data, const std::string& sheetName, ExportHos
   const std::optional<std::string> chosen = host.ChooseFile(sheetName);
   if (!chosen) return true;
   std::string fileName = *chosen;
+  if (IsCsvFileName(fileName)) {
+    exportCsv(data, fileName, host);
+    return true;
+  }
 
   excel.CallObject("Workbooks").Call("add");
   excel.Put("Visible", false);

@@ -16,6 +16,13 @@
 //   11. "quit"; true.
 // Before step 6 the rows and columns are checked against the chosen
 // format, so an export too large for it stops before any cell is written.
+//
+// A file name ending in ".csv" is written by the export itself, for data
+// exchange, instead of steps 4 to 11: the application is released unused,
+// the title row and then every row go straight into a CSV file
+// (CsvWriter.h) beside the target, each value as ExchangeText gives it
+// (NULL an empty field, bytes as hex), and the file replaces the target
+// when complete. No limit of a sheet applies.
 // Errors from step 4 on are raised to the caller; the application is
 // released when the export is left, and no "quit" is sent then. When the
 // user cancels the rows of step 7 or the save of step 9, the workbook is
@@ -40,7 +47,7 @@ inline constexpr const char kNotInstalledCaption[] = "警告";
 // The save dialog: its default extension and its filter entries, label and
 // pattern, in order.
 inline constexpr const char kDefaultExtension[] = "xls";
-inline constexpr const char* kFilterEntries[][2] = {{"xls", "*.xls"}, {"xlsx", "*.xlsx"}};
+inline constexpr const char* kFilterEntries[][2] = {{"xls", "*.xls"}, {"xlsx", "*.xlsx"}, {"csv", "*.csv"}};
 
 // What the export asks of whoever runs it: the window, the command-line
 // companion or a test.

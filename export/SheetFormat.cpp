@@ -32,6 +32,10 @@ SheetFormat FormatOfFileName(const std::string& path) {
   throw OleError::raised("Cannot save \"" + path + "\": the file name must end in .xls or .xlsx");
 }
 
+bool IsCsvFileName(const std::string& path) {
+  return dbaccess::upperAscii(std::filesystem::path(path).extension().string()) == ".CSV";
+}
+
 void CheckSheetSize(SheetFormat format, std::uint64_t rows, std::uint64_t columns) {
   const SheetLimits limits = LimitsOf(format);
   const SheetLimits wider = LimitsOf(SheetFormat::Xlsx);

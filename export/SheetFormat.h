@@ -26,6 +26,9 @@ SheetLimits LimitsOf(SheetFormat format) noexcept;
 
 // The format of path by its extension; EOleException for any other.
 SheetFormat FormatOfFileName(const std::string& path);
+// Whether path names a CSV file (".csv", letter case ignored): the export
+// writes those itself (CsvWriter.h), not through a workbook.
+bool IsCsvFileName(const std::string& path);
 
 // EOleException when rows or columns are more than the format holds. rows
 // counts the title row of an export.

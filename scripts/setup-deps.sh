@@ -14,6 +14,7 @@ packages=(
   libxlsxwriter-dev python3-xlrd python3-openpyxl
   qt6-translations-l10n
   xvfb xauth
+  sqlite3  # the benchmarks' peer: Debian's own shell
 )
 
 if [ "$(id -u)" -ne 0 ]; then

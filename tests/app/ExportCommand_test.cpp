@@ -38,7 +38,7 @@ TEST_F(ExportCommand, SavesWhatTheGridShowsUnderTheChosenName) {
 
   const auto saves = dialogs.callsOf(DialogCall::SaveFile);
   ASSERT_EQ(saves.size(), 1u);
-  EXPECT_EQ(saves[0].text, "xls (*.xls);;xlsx (*.xlsx)");
+  EXPECT_EQ(saves[0].text, "xls (*.xls);;xlsx (*.xlsx);;csv (*.csv)");
   EXPECT_EQ(saves[0].value, "导出数据");
   EXPECT_TRUE(messages().empty());
   EXPECT_TRUE(dialogs.callsOf(DialogCall::Progress).empty());  // short work shows none
@@ -98,6 +98,40 @@ TEST_F(ExportCommand, LongExportShowsProgressAndCancelLeavesTheOldFile) {
   EXPECT_EQ(dialogs.progressUpdates[0].total, 1000000);
   EXPECT_EQ(dialogs.progressCancels, 1);
   EXPECT_FALSE(dialogs.progressShown);
+  EXPECT_TRUE(messages().empty());
+  std::ifstream in(path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the old file");
+  EXPECT_EQ(filesInDir(), 2u);
+}
+
+// A file named .csv gets the rows for data exchange, written by the export
+// itself: the mark, the titles, CR LF, NULL as an empty field.
+TEST_F(ExportCommand, CsvFileForDataExchange) {
+  openPeople();
+  const std::string csv = dir.file("people.csv");
+  dialogs.answerFile(QString::fromStdString(csv));
+  form->Execel1->trigger();
+  EXPECT_TRUE(messages().empty());
+  std::ifstream in(csv, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+            "\xEF\xBB\xBFid,name,code\r\n1,张三,007\r\n2,Bob,\r\n");
+  EXPECT_EQ(filesInDir(), 2u);
+}
+
+TEST_F(ExportCommand, CancelledCsvExportLeavesTheOldFile) {
+  openFile(plainDb("t.db", "CREATE TABLE t(a);"));
+  form->MemoSQL->setPlainText(
+      "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 300000) SELECT i, i AS b FROM c");
+  form->Button8->click();
+  ASSERT_TRUE(messages().empty()) << messages()[0].text.toStdString();
+  const std::string path = dir.write("big.csv", "the old file");
+  dialogs.answerFile(QString::fromStdString(path));
+  app::SetProgressDelayMs(0);
+  dialogs.cancelProgressWhen([](const apptest::ProgressUpdate&) { return true; });
+  form->Execel1->trigger();
+  EXPECT_EQ(dialogs.progressCancels, 1);
+  ASSERT_FALSE(dialogs.progressUpdates.empty());
+  EXPECT_EQ(dialogs.progressUpdates[0].total, 300000);
   EXPECT_TRUE(messages().empty());
   std::ifstream in(path);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the old file");

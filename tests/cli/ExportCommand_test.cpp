@@ -40,9 +40,14 @@ TEST(CliExportCommand, WritesTheFileOfTheExtensionAndPrintsTheRows) {
   EXPECT_EQ(xlsx.out, "0\n");
   EXPECT_EQ(headOf(dir.file("t.xlsx"), 2), "PK");
 
-  auto other = run({db, "export", "SELECT * FROM t", dir.file("t.csv")});
+  auto csv = run({db, "export", "SELECT * FROM t", dir.file("t.csv")});
+  EXPECT_EQ(csv.rc, 0) << csv.err;
+  EXPECT_EQ(csv.out, "3\n");
+  EXPECT_EQ(headOf(dir.file("t.csv"), 64), "\xEF\xBB\xBFid,a\r\n1,x\r\n2,y\r\n3,\r\n");
+
+  auto other = run({db, "export", "SELECT * FROM t", dir.file("t.txt")});
   EXPECT_EQ(other.rc, 1);
-  EXPECT_EQ(other.err, "EOleException: Cannot save \"" + dir.file("t.csv") + "\": the file name must end in .xls or .xlsx\n");
-  EXPECT_FALSE(std::filesystem::exists(dir.file("t.csv")));
+  EXPECT_EQ(other.err, "EOleException: Cannot save \"" + dir.file("t.txt") + "\": the file name must end in .xls or .xlsx\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("t.txt")));
   EXPECT_EQ(run({db, "export", "SELECT * FROM t"}).rc, 2);
 }
