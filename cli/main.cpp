@@ -1,3 +1,6 @@
+// marrowbase-cli's entry point on Linux and other POSIX systems (the
+// arguments are UTF-8 already; progress goes to standard error when it is a
+// terminal). cli/main_windows.cpp is the Windows form.
 #include <iostream>
 #include <string>
 #include <vector>

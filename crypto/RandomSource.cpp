@@ -1,5 +1,7 @@
-// RandomSource: the installable random source and its default,
-// getrandom(2) with /dev/urandom as the fallback.
+// RandomSource: the installable random source and its default, the
+// operating system's generator: getrandom(2) with /dev/urandom as the
+// fallback on Linux, BCryptGenRandom (the system-preferred generator) on
+// Windows. This file is the random source's platform seam.
 #include "crypto/RandomSource.h"
 
 #include <atomic>
@@ -8,12 +10,31 @@
 #include <cstdio>
 #include <cstdlib>
 
-#if defined(__linux__)
+#if defined(_WIN32)
+#include <windows.h>
+#include <bcrypt.h>
+#elif defined(__linux__)
 #include <sys/random.h>
 #endif
 
 namespace crypto {
 namespace {
+
+[[noreturn]] void noRandomness() noexcept {
+  std::fputs("crypto: no source of random bytes\n", stderr);
+  std::abort();
+}
+
+#if defined(_WIN32)
+
+void systemRandom(int n, void* out) noexcept {
+  if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, static_cast<PUCHAR>(out), static_cast<ULONG>(n),
+                                      BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
+    noRandomness();
+  }
+}
+
+#else
 
 bool readUrandom(unsigned char* out, std::size_t n) noexcept {
   std::FILE* f = std::fopen("/dev/urandom", "rb");
@@ -42,10 +63,11 @@ void systemRandom(int n, void* out) noexcept {
   }
 #endif
   if (left > 0 && !readUrandom(p, left)) {
-    std::fputs("crypto: no source of random bytes\n", stderr);
-    std::abort();
+    noRandomness();
   }
 }
+
+#endif
 
 std::atomic<RandomFunction> g_source{&systemRandom};
 

@@ -2,7 +2,7 @@
 // starting state of every nonce generator). The library cannot call the
 // database engine, so the engine's generator is installed here from outside;
 // until then, and after SetRandomSource(nullptr), the operating system's
-// generator (getrandom(2)) serves.
+// generator (getrandom(2); BCryptGenRandom on Windows) serves.
 #pragma once
 
 namespace crypto {

@@ -1,9 +1,9 @@
 #include "dbaccess/PathExpand.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "dbaccess/Params.h"
+#include "dbaccess/SystemText.h"
 #include "dbaccess/TextUtil.h"
 
 namespace dbaccess {
@@ -12,14 +12,12 @@ namespace {
 std::string reservedFolder(const std::string& name, bool& found) {
   found = true;
   if (equalsNoCase(name, "RUN")) {
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : exe.parent_path().string();
+    return ProgramFolderUtf8();
   }
   if (equalsNoCase(name, "TEMP")) {
     std::error_code ec;
     auto tmp = std::filesystem::temp_directory_path(ec);
-    return ec ? std::string("/tmp") : tmp.string();
+    return ec ? std::string("/tmp") : Utf8OfPath(tmp);
   }
   found = false;
   return {};
@@ -40,8 +38,7 @@ std::string ExpandPathRefs(const std::string& text) {
     bool reserved = false;
     std::string value = reservedFolder(name, reserved);
     if (!reserved) {
-      const char* env = std::getenv(name.c_str());
-      value = env ? env : "";
+      value = EnvironmentUtf8(name).value_or("");
     }
     out += value;
     i = end + 1;

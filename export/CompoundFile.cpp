@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dbaccess/SystemText.h"
 #include "export/OleError.h"
 
 namespace exporter {
@@ -62,7 +63,7 @@ std::string unusedEntry() {
 
 CompoundFileWriter::CompoundFileWriter(const std::string& path, std::string_view streamName)
     : m_path(path), m_streamName(streamName) {
-  m_file = std::fopen(path.c_str(), "wb");
+  m_file = dbaccess::OpenFileUtf8(path, "wb");
   if (!m_file) fail();
   m_buffer.reserve(kBufferSize);
   m_buffer.assign(kSectorSize, '\0');  // the header, written last

@@ -1,7 +1,6 @@
 #include "export/SheetFormat.h"
 
-#include <filesystem>
-
+#include "dbaccess/SystemText.h"
 #include "dbaccess/TextUtil.h"
 #include "export/OleError.h"
 #include "export/SheetCells.h"
@@ -26,7 +25,7 @@ SheetLimits LimitsOf(SheetFormat format) noexcept {
 }
 
 SheetFormat FormatOfFileName(const std::string& path) {
-  const std::string ext = dbaccess::upperAscii(std::filesystem::path(path).extension().string());
+  const std::string ext = dbaccess::upperAscii(dbaccess::Utf8OfPath(dbaccess::PathOfUtf8(path).extension()));
   if (ext == ".XLS") return SheetFormat::Xls;
   if (ext == ".XLSX") return SheetFormat::Xlsx;
   throw OleError::raised("Cannot save \"" + path + "\": the file name must end in .xls or .xlsx");

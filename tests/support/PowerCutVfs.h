@@ -9,12 +9,10 @@
 // refuses everything. Deletions are taken as durable at once.
 #pragma once
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -130,12 +128,15 @@ private:
         if (content.size() < end) content.resize(end, '\0');
         content.replace(static_cast<std::size_t>(op.off), data.size(), data);
       }
-      const int fd = ::open(m_paths[static_cast<std::size_t>(path)].c_str(), O_WRONLY);
-      if (fd < 0) continue;  // deleted since
-      if (::ftruncate(fd, static_cast<off_t>(content.size())) != 0 ||
-          ::pwrite(fd, content.data(), content.size(), 0) != static_cast<ssize_t>(content.size()))
-        std::abort();
-      ::close(fd);
+      const std::filesystem::path file(m_paths[static_cast<std::size_t>(path)]);
+      std::error_code ec;
+      if (!std::filesystem::exists(file, ec)) continue;  // deleted since
+      {
+        std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+        if (!out.write(content.data(), static_cast<std::streamsize>(content.size())).flush()) std::abort();
+      }
+      std::filesystem::resize_file(file, content.size(), ec);
+      if (ec) std::abort();
     }
     m_pending.clear();
   }

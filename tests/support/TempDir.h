@@ -4,16 +4,29 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 namespace testsupport {
 
 class TempDir {
 public:
+  // A new folder "mbtest-" plus six random letters and digits in the system's
+  // temporary folder (create_directory fails on a name already there).
   TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "mbtest-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) std::abort();
-    m_path = tmpl;
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = "mbtest-";
+      for (int i = 0; i < 6; ++i) name += kChars[random() % (sizeof kChars - 1)];
+      std::error_code ec;
+      const auto path = std::filesystem::temp_directory_path() / name;
+      if (std::filesystem::create_directory(path, ec)) {
+        m_path = path;
+        return;
+      }
+    }
+    std::abort();
   }
   ~TempDir() {
     std::error_code ec;
