@@ -3,15 +3,13 @@
 // password then rolls the transaction back.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "dbaccess/DalError.h"
 #include "support/KeyedDb.h"
+#include "support/KilledChild.h"
 #include "support/TempDir.h"
 
 using dbaccess::DalError;
@@ -26,28 +24,20 @@ const char* kContent = "SELECT count(*), sum(length(v)), sum(id) FROM t";
 // (with a small cache, so that changed pages reach the file) and is killed
 // before it commits.
 void killedTransaction(const std::string& path, const std::string& password) {
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    try {
-      DatabaseConnection c;
-      setUp(c, path, {"Password=" + password, "CacheSize=20"});
-      exec(c, "BEGIN; UPDATE t SET v = hex(randomblob(60)); DELETE FROM t WHERE id % 3 = 0;"
-              "INSERT INTO t(v) SELECT v || v FROM t;");
-      raise(SIGKILL);  // before the connection could roll back
-    } catch (...) {
-      _exit(3);
-    }
-    _exit(4);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
+  const ChildEnd end = RunInChild([&]() -> long {
+    DatabaseConnection c;
+    setUp(c, path, {"Password=" + password, "CacheSize=20"});
+    exec(c, "BEGIN; UPDATE t SET v = hex(randomblob(60)); DELETE FROM t WHERE id % 3 = 0;"
+            "INSERT INTO t(v) SELECT v || v FROM t;");
+    KillThisProcess();  // before the connection could roll back
+  });
+  ASSERT_TRUE(end.killed) << "the child ended by itself: " << end.result;
 }
 
 }  // namespace
 
 TEST(CodecCrash, HotJournalSurvivesWrongPasswordsAndRollsBackWithTheRightOne) {
+  MB_SKIP_WITHOUT_KILLED_CHILD();
   for (std::string password : {"right", "aes-ctr-256:right", "aes-ecb-128:right"}) {
     SCOPED_TRACE(password);
     TempDir dir;
@@ -85,6 +75,7 @@ TEST(CodecCrash, HotJournalSurvivesWrongPasswordsAndRollsBackWithTheRightOne) {
 // openers with a wrong password (recovery and checkpoints move frames as
 // stored), and the right password sees them; the uncommitted one is gone.
 TEST(CodecCrash, WalFramesSurviveWrongPasswords) {
+  MB_SKIP_WITHOUT_KILLED_CHILD();
   for (std::string password : {"right", "aes-ctr-128:right", "aes-ecb-256:right"}) {
     SCOPED_TRACE(password);
     TempDir dir;
@@ -92,25 +83,16 @@ TEST(CodecCrash, WalFramesSurviveWrongPasswords) {
     const std::vector<std::string> lines = {"Password=" + password, "JournalMode=WAL",
                                             "SQLiteAdvanced=wal_autocheckpoint=0"};
     std::string committed;
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      try {
-        DatabaseConnection c;
-        setUp(c, path, lines);
-        exec(c, "CREATE TABLE t(id INTEGER PRIMARY KEY, v TEXT); WITH RECURSIVE s(i) AS (SELECT 1 "
-                "UNION ALL SELECT i+1 FROM s WHERE i<2000) INSERT INTO t(v) SELECT hex(randomblob(40)) FROM s;"
-                "UPDATE t SET v = 'committed-' || id WHERE id % 2 = 0;"
-                "BEGIN; DELETE FROM t WHERE id > 10;");
-        raise(SIGKILL);
-      } catch (...) {
-        _exit(3);
-      }
-      _exit(4);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    const ChildEnd end = RunInChild([&]() -> long {
+      DatabaseConnection c;
+      setUp(c, path, lines);
+      exec(c, "CREATE TABLE t(id INTEGER PRIMARY KEY, v TEXT); WITH RECURSIVE s(i) AS (SELECT 1 "
+              "UNION ALL SELECT i+1 FROM s WHERE i<2000) INSERT INTO t(v) SELECT hex(randomblob(40)) FROM s;"
+              "UPDATE t SET v = 'committed-' || id WHERE id % 2 = 0;"
+              "BEGIN; DELETE FROM t WHERE id > 10;");
+      KillThisProcess();
+    });
+    ASSERT_TRUE(end.killed);
     ASSERT_TRUE(std::filesystem::exists(path + "-wal"));
 
     for (std::string wrong : {"wrong", "aes-ctr-128:wrong", "aes-ecb-256:wrong"}) {

@@ -2,17 +2,15 @@
 // must fail cleanly or work, never leave a file that no password opens.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "dbaccess/DalError.h"
 #include "engine/Engine.h"
 #include "support/FaultVfs.h"
 #include "support/KeyedDb.h"
+#include "support/KilledChild.h"
 #include "support/TempDir.h"
 
 using dbaccess::DalError;
@@ -105,25 +103,18 @@ TEST(CodecMisuse, FailedRekeyWithJournalInMemoryKeepsTheOldPassword) {
 // A plain WAL file given a key, the process killed before any checkpoint:
 // the salted page 1 is only in the WAL, and the new password must open it.
 TEST(CodecMisuse, PlainWalFileKeyedThenKilledOpensWithTheNewPassword) {
+  MB_SKIP_WITHOUT_KILLED_CHILD();
   for (std::string key : {"secret", "aes-ctr-192:secret", "aes-ecb-256:secret"}) {
     TempDir dir;
     const std::string path = dir.file("w.db");
     make(path, {"JournalMode=WAL"});
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      try {
-        DatabaseConnection c;
-        setUp(c, path, {"JournalMode=WAL", "NewPassword=" + key, "SQLiteAdvanced=wal_autocheckpoint=0"});
-        c.Open();
-        raise(SIGKILL);
-      } catch (...) {
-      }
-      _exit(3);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << key;
+    const ChildEnd end = RunInChild([&]() -> long {
+      DatabaseConnection c;
+      setUp(c, path, {"JournalMode=WAL", "NewPassword=" + key, "SQLiteAdvanced=wal_autocheckpoint=0"});
+      c.Open();
+      KillThisProcess();
+    });
+    ASSERT_TRUE(end.killed) << key;
     ASSERT_TRUE(std::filesystem::exists(path + "-wal"));
     EXPECT_EQ(contentWith(path, {"Password=" + key, "JournalMode=WAL"}), "a,b") << key;
     EXPECT_EQ(contentWith(path, {"Password=" + key}), "a,b") << key;  // and after leaving WAL mode

@@ -3,17 +3,15 @@
 // committed, with its content whole.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "dbaccess/DalError.h"
 #include "support/FaultVfs.h"
 #include "support/KeyedDb.h"
+#include "support/KilledChild.h"
 #include "support/TempDir.h"
 
 using dbaccess::DalError;
@@ -53,29 +51,13 @@ protected:
   // Runs the re-key in a child killed at write k (0: not killed); returns
   // the number of writes the child made when it was not killed.
   long childRekey(const Change& ch, long k) {
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-      close(fds[0]);
-      long n = -1;
-      try {
-        FaultVfs vfs;
-        vfs.arm(k > 0 ? FaultVfs::Mode::Kill : FaultVfs::Mode::Count, k);
-        rekey(ch);
-        n = vfs.writes();
-      } catch (...) {
-      }
-      if (write(fds[1], &n, sizeof n) != sizeof n) _exit(2);
-      _exit(0);
-    }
-    close(fds[1]);
-    long n = -1;
-    if (read(fds[0], &n, sizeof n) != sizeof n) n = -1;
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return n;
+    return RunInChild([&]() -> long {
+             FaultVfs vfs;
+             vfs.arm(k > 0 ? FaultVfs::Mode::Kill : FaultVfs::Mode::Count, k);
+             rekey(ch);
+             return vfs.writes();
+           })
+        .result;
   }
   // Which password opens the file now, with its content whole. The new one
   // is tried first: before the commit it must fail without touching the
@@ -109,6 +91,7 @@ const Change kChanges[] = {
 }  // namespace
 
 TEST_F(RekeyCrash, KilledAtWritesSpreadOverTheWholeRun) {
+  MB_SKIP_WITHOUT_KILLED_CHILD();
   for (const Change& ch : kChanges) {
     SCOPED_TRACE(ch.from + " -> " + ch.to + " " + ch.journal);
     prepare(ch);

@@ -117,7 +117,7 @@ TEST(SqlCommand, TheErrorsOfPreparation) {
 // A parameter given as text is read as a number the same way whatever the C
 // library's locale: "1.5" is one and a half, "1,5" is no number.
 TEST(SqlCommand, FloatTextParameterIgnoresTheCLocale) {
-  for (const char* cLocale : {"C.UTF-8", testsupport::kCommaLocale}) {
+  for (const char* cLocale : {testsupport::kPlainLocale, testsupport::kCommaLocale}) {
     testsupport::ScopedCLocale scoped(cLocale);
     ASSERT_TRUE(scoped.ok()) << cLocale << " is missing: run scripts/setup-deps.sh";
     Fixture f;

@@ -152,8 +152,8 @@ TEST(ValueText, NumbersFollowTheRegionalFormatsWhateverTheCLocale) {
     const char* oneAndAHalf;
     const char* withFraction;
   } cases[] = {
-      {"C.UTF-8", QLocale::c(), "1.5", "1234.25"},
-      {"C.UTF-8", QLocale(QLocale::German, QLocale::Germany), "1,5", "1234,25"},
+      {testsupport::kPlainLocale, QLocale::c(), "1.5", "1234.25"},
+      {testsupport::kPlainLocale, QLocale(QLocale::German, QLocale::Germany), "1,5", "1234,25"},
       {testsupport::kCommaLocale, QLocale::c(), "1.5", "1234.25"},
       {testsupport::kCommaLocale, QLocale(QLocale::German, QLocale::Germany), "1,5", "1234,25"},
   };

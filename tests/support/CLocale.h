@@ -1,6 +1,8 @@
 // Runs a test under another C library locale, as the window does once its
 // application object has taken the locale from the environment. The comma
-// locale de_DE.UTF-8 is made by scripts/setup-deps.sh.
+// locale de_DE.UTF-8 is made by scripts/setup-deps.sh; Windows has its own
+// names for the same locales (this is the tests' platform seam for the
+// user's locale).
 #pragma once
 
 #include <clocale>
@@ -8,7 +10,13 @@
 
 namespace testsupport {
 
+#if defined(_WIN32)
+inline constexpr const char* kPlainLocale = "C";
+inline constexpr const char* kCommaLocale = "German_Germany.1252";
+#else
+inline constexpr const char* kPlainLocale = "C.UTF-8";
 inline constexpr const char* kCommaLocale = "de_DE.UTF-8";
+#endif
 
 class ScopedCLocale {
 public:

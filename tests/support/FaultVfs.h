@@ -6,12 +6,12 @@
 // then waits for the connection's next use.
 #pragma once
 
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
 #include "crypto/codec/CodecVfs.h"
 #include "engine/Engine.h"
+#include "support/KilledChild.h"
 #include "support/PassThroughVfs.h"
 
 namespace testsupport {
@@ -73,7 +73,7 @@ private:
       ++v.m_writes;
       if (file->database) ++v.m_databaseWrites;
       const long k = v.m_files == Files::Database ? (file->database ? v.m_databaseWrites : 0) : v.m_writes;
-      if (v.m_mode == Mode::Kill && k == v.m_at) raise(SIGKILL);
+      if (v.m_mode == Mode::Kill && k == v.m_at) KillThisProcess();
       if ((v.m_mode == Mode::FailOnce && k == v.m_at) || (v.m_mode == Mode::FailFrom && k >= v.m_at))
         return SQLITE_FULL;
     }

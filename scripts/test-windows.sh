@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Builds everything below the window for 64-bit Windows and runs its tests
+# under Wine: the engine with the codec, crypto/, dbaccess/, grid/, export/,
+# marrowbase-cli.exe and their tests, cross-compiled with Debian's MinGW-w64
+# compilers into build-windows/. Then checks that files cross between the
+# platforms: files written by the Linux build are opened, re-keyed, swept and
+# exported by marrowbase-cli.exe with the same output, and the reverse
+# (scripts/windows/interop.sh). The window is not built for Windows: Debian
+# has no Qt Widgets for the target.
+#
+# Installs what it needs first (the cross compilers, Wine, the host packages
+# of scripts/setup-deps.sh) and cross-builds Qt Core, GoogleTest and
+# libxlsxwriter from their Debian source packages once per machine
+# (scripts/windows/build-deps.sh). Tests that cannot run under Wine are
+# listed with their reasons in tests/windows-left-out.txt. Extra arguments go
+# to cmake's configure.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cache="${MARROWBASE_CACHE:-$HOME/.cache/marrowbase}"
+build="$root/build-windows"
+
+bash "$root/scripts/setup-deps.sh"
+packages=(
+  gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
+  wine wine64 ninja-build perl
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+amalgamation="$(bash "$root/scripts/fetch-sqlite.sh" | tail -n 1)"
+prefix="$(bash "$root/scripts/windows/build-deps.sh" | tail -n 1)"
+
+# A Wine prefix of our own, without the runtimes Wine would offer to fetch.
+export WINEPREFIX="$cache/wine"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  wineboot --init >/dev/null 2>&1 || true
+fi
+# One server for every test process, kept for a while after the last one.
+wineserver -p 30
+
+multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
+PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_SYSROOT_DIR="" \
+  cmake -G Ninja -S "$root" -B "$build" \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_PREFIX_PATH="$prefix" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake" \
+    -DSQLITE_AMALGAMATION_DIR="$amalgamation" -DMB_BUILD_APP=OFF -DMB_BUILD_BENCH=OFF "$@" >/dev/null
+cmake --build "$build" -j "$(nproc)"
+
+# The tests named on the "test" lines of the left-out list, as one pattern.
+left_out="$(sed -n 's/^test \([^ ]*\) .*/\1/p' "$root/tests/windows-left-out.txt" |
+            sed 's/\./\\./g; s/.*/^&$/' | paste -sd'|')"
+echo "Left out under Wine (tests/windows-left-out.txt):"
+sed -n 's/^\(file\|test\) \([^ ]*\) -- .*/  \2/p' "$root/tests/windows-left-out.txt"
+(cd "$build" && ctest --output-on-failure -j "$(nproc)" ${left_out:+-E "$left_out"})
+
+# Files across the platforms, with the Linux build's command line.
+linux_cli="$root/build/cli/marrowbase-cli"
+if [ ! -x "$linux_cli" ]; then
+  bash "$root/scripts/build.sh"
+fi
+bash "$root/scripts/windows/interop.sh" "$linux_cli" "$build/cli/marrowbase-cli.exe"
