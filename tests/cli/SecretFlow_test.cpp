@@ -5,8 +5,6 @@
 // freed, while a flow runs.
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-
 #include <array>
 #include <atomic>
 #include <cstdlib>
@@ -24,6 +22,7 @@
 #include "dbaccess/DatabaseSweep.h"
 #include "dbaccess/PasswordChange.h"
 #include "support/TempDir.h"
+#include "support/TestPlatform.h"
 
 namespace {
 
@@ -70,7 +69,7 @@ void* operator new(std::size_t n) {
   throw std::bad_alloc();
 }
 void operator delete(void* p) noexcept {
-  if (p) inspect(p, malloc_usable_size(p));
+  if (p) inspect(p, testsupport::UsableSize(p));
   std::free(p);
 }
 void operator delete(void* p, std::size_t n) noexcept {
@@ -112,7 +111,7 @@ TEST(SecretFlow, CommandLineAndEnvironmentLeaveNoCopy) {
   const crypto::SecretText fromEnv = password("env-");
   std::array<char, 64> envText{};
   std::memcpy(envText.data(), fromEnv.data(), fromEnv.size());
-  ::setenv("MB_SECRET_FLOW_PW", envText.data(), 1);
+  testsupport::SetEnvironment("MB_SECRET_FLOW_PW", envText.data());
   crypto::SecureWipeObject(envText);
 
   const std::vector<std::vector<std::string>> runs = {
@@ -134,5 +133,5 @@ TEST(SecretFlow, CommandLineAndEnvironmentLeaveNoCopy) {
     EXPECT_EQ(leaks, 0) << run[0] << " " << run[2];
     for (std::string& a : args) crypto::SecureWipe(a.data(), a.size());
   }
-  ::unsetenv("MB_SECRET_FLOW_PW");
+  testsupport::UnsetEnvironment("MB_SECRET_FLOW_PW");
 }

@@ -9,6 +9,7 @@
 #include "support/ErrorOf.h"
 #include "support/RawDb.h"
 #include "support/TempDir.h"
+#include "support/TestPlatform.h"
 
 using dbaccess::DalError;
 using dbaccess::DatabaseConnection;
@@ -98,7 +99,7 @@ TEST(DatabaseConnection, OpenModesAndPaths) {
     EXPECT_STREQ(sqlite3_db_filename(conn.rawHandle(), "main"), "");
   }
   {
-    setenv("MB_TEST_DIR", dir.path().c_str(), 1);
+    testsupport::SetEnvironment("MB_TEST_DIR", dir.path().string().c_str());
     DatabaseConnection conn;  // $(NAME) from the environment
     conn.params().Add("DriverID=SQLite");
     conn.params().Add("Database=$(MB_TEST_DIR)/env;x.db");
