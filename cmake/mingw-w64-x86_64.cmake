@@ -13,8 +13,9 @@ set(CMAKE_RC_COMPILER ${MB_MINGW_TRIPLE}-windres)
 set(CMAKE_AR ${MB_MINGW_TRIPLE}-gcc-ar-posix CACHE FILEPATH "archiver")
 set(CMAKE_RANLIB ${MB_MINGW_TRIPLE}-gcc-ranlib-posix CACHE FILEPATH "ranlib")
 
-# Headers and libraries of the target only; programs of the build machine.
-set(CMAKE_FIND_ROOT_PATH /usr/${MB_MINGW_TRIPLE})
+# Headers and libraries of the target only (the MinGW-w64 tree and the
+# prefixes given in CMAKE_PREFIX_PATH); programs of the build machine.
+set(CMAKE_FIND_ROOT_PATH /usr/${MB_MINGW_TRIPLE} ${CMAKE_PREFIX_PATH})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

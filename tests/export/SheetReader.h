@@ -1,12 +1,25 @@
 // Reads a spreadsheet file back through read_sheet.py, with the Debian
 // readers (python3-xlrd for .xls, python3-openpyxl for .xlsx), and the
-// expected form of cells in its output.
+// expected form of cells in its output. How the reader is started is this
+// header's platform seam (runSheetReader).
 #pragma once
 
 #include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -32,17 +45,64 @@ inline std::string shellQuoted(const std::string& s) {
 
 namespace detail {
 
-// Runs the reader with args and splits what it printed into sheets.
-inline std::vector<SheetRead> runReader(const std::string& args, std::size_t expected) {
+#if defined(_WIN32)
+
+// Under Wine a Windows program cannot start the Linux reader: the reader
+// runs as a service on the Linux side (scripts/windows/sheet_reader_service.py,
+// started by scripts/test-windows.sh), which answers requests dropped into
+// the folder that MB_SHEET_READER_QUEUE names. True when the reader ran and
+// succeeded; output gets what it printed.
+inline bool runSheetReader(const std::string& args, std::string& output) {
+  const char* queue = std::getenv("MB_SHEET_READER_QUEUE");
+  if (queue == nullptr) {
+    output = "MB_SHEET_READER_QUEUE is not set: run the Windows tests through scripts/test-windows.sh";
+    return false;
+  }
+  static std::atomic<int> counter{0};
+  const std::filesystem::path base = std::filesystem::path(queue) /
+      (std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter));
+  auto named = [&](const char* ext) { return std::filesystem::path(base).concat(ext); };
+  std::ofstream(named(".tmp"), std::ios::binary) << args;
+  std::filesystem::rename(named(".tmp"), named(".req"));
+  // The service answers within seconds; the limit only ends a run whose
+  // service is gone.
+  for (int waited = 0; !std::filesystem::exists(named(".done")); waited += 20) {
+    if (waited > 600000) {
+      output = "the sheet reader service did not answer";
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::ifstream out(named(".out"), std::ios::binary), done(named(".done"));
+  output.assign(std::istreambuf_iterator<char>(out), std::istreambuf_iterator<char>());
+  int status = -1;
+  done >> status;
+  out.close();
+  done.close();
+  std::filesystem::remove(named(".out"));
+  std::filesystem::remove(named(".done"));
+  return status == 0;
+}
+
+#else
+
+inline bool runSheetReader(const std::string& args, std::string& output) {
   const std::string command = std::string(MB_PYTHON) + " " + shellQuoted(MB_SHEET_READER) + args + " 2>&1";
-  std::string output;
   std::FILE* pipe = popen(command.c_str(), "r");
   if (pipe) {
     char buffer[65536];
     std::size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
   }
-  const bool ran = pipe && pclose(pipe) == 0;
+  return pipe && pclose(pipe) == 0;
+}
+
+#endif
+
+// Runs the reader with args and splits what it printed into sheets.
+inline std::vector<SheetRead> runReader(const std::string& args, std::size_t expected) {
+  std::string output;
+  const bool ran = runSheetReader(args, output);
   std::vector<SheetRead> sheets;
   std::istringstream lines(output);
   std::string line;
