@@ -44,8 +44,20 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot --init >/dev/null 2>&1 || true
 fi
-# One server for every test process, kept for a while after the last one.
-wineserver -p 30
+# One Wine server for the whole run, started apart from any pipe: a server
+# that a test program's first start spawned would inherit the pipe that the
+# build reads the program's test list from, and the build would wait for it.
+queue=""
+service=""
+cleanup() {
+  if [ -n "$service" ]; then touch "$queue/stop"; wait "$service" 2>/dev/null || true; fi
+  [ -z "$queue" ] || rm -rf "$queue"
+  wineserver -k 2>/dev/null || true
+}
+trap cleanup EXIT
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
+wineserver -p </dev/null >/dev/null 2>&1
 
 multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
 PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_SYSROOT_DIR="" \
@@ -65,7 +77,6 @@ sed -n 's/^\(file\|test\) \([^ ]*\) -- .*/  \2/p' "$root/tests/windows-left-out.
 queue="$(mktemp -d)"
 python3 "$root/scripts/windows/sheet_reader_service.py" "$queue" "$root/tests/export/read_sheet.py" &
 service=$!
-trap 'touch "$queue/stop"; wait "$service" 2>/dev/null; rm -rf "$queue"' EXIT
 export MB_SHEET_READER_QUEUE="Z:${queue//\//\\}"
 (cd "$build" && ctest --output-on-failure -j "$(nproc)" ${left_out:+-E "$left_out"})
 
