@@ -46,7 +46,8 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 # One Wine server for the whole run, started apart from any pipe: a server
 # that a test program's first start spawned would inherit the pipe that the
-# build reads the program's test list from, and the build would wait for it.
+# build reads the program's test list from, and the build would wait for it
+# to end.
 queue=""
 service=""
 cleanup() {
@@ -58,6 +59,9 @@ trap cleanup EXIT
 wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true
 wineserver -p </dev/null >/dev/null 2>&1
+# The first program also starts Wine's own services (winedevice.exe), which
+# stay for as long as the server does: started here, apart from pipes too.
+wine cmd /c exit </dev/null >/dev/null 2>&1
 
 multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
 PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_SYSROOT_DIR="" \
