@@ -2,6 +2,7 @@
 
 #include <xlsxwriter.h>
 
+#include <cstdio>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,21 @@ namespace {
 
 struct WorkbookFree {
   void operator()(lxw_workbook* wb) const noexcept { lxw_workbook_free(wb); }
+};
+
+// A constant-memory worksheet keeps its rows in a temporary file that only
+// workbook_close reads and closes; lxw_workbook_free leaves it open. A
+// cancelled or failed export closes it here, before the workbook is freed:
+// otherwise the process kept the open file (and its disk space) until it
+// ended, and on Windows the file itself stayed in the target's folder.
+struct UnfinishedSheet {
+  lxw_worksheet* sheet;
+  ~UnfinishedSheet() {
+    if (sheet == nullptr || sheet->optimize_tmpfile == nullptr) return;
+    std::fclose(sheet->optimize_tmpfile);
+    sheet->optimize_tmpfile = nullptr;
+    sheet->file = nullptr;
+  }
 };
 
 bool isHex(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
@@ -72,6 +88,7 @@ void WriteXlsx(const SheetCells& cells, const std::string& sheetName, const std:
   lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), sheetName.c_str());
   lxw_format* plain = workbook_add_format(workbook.get());
   if (!sheet || !plain) throw OleError::raised("Cannot write \"" + path + "\": out of memory");
+  UnfinishedSheet unfinished{sheet};
 
   std::string text;
   const std::uint64_t total = cells.SetCount();
@@ -90,6 +107,7 @@ void WriteXlsx(const SheetCells& cells, const std::string& sheetName, const std:
     if (error != LXW_NO_ERROR) fail(path, error);
     SaveWatch::Cell(total);
   });
+  unfinished.sheet = nullptr;  // workbook_close closes the file itself
   const lxw_error error = workbook_close(workbook.release());  // frees the workbook too
   if (error != LXW_NO_ERROR) fail(path, error);
 }

@@ -79,7 +79,7 @@ sed -n 's/^\(file\|test\) \([^ ]*\) -- .*/  \2/p' "$root/tests/windows-left-out.
 # The export tests read their files back with the Linux sheet reader, which
 # a Windows program cannot start: it runs beside them as a service.
 queue="$(mktemp -d)"
-python3 "$root/scripts/windows/sheet_reader_service.py" "$queue" "$root/tests/export/read_sheet.py" &
+/usr/bin/python3 "$root/scripts/windows/sheet_reader_service.py" "$queue" "$root/tests/export/read_sheet.py" &
 service=$!
 export MB_SHEET_READER_QUEUE="Z:${queue//\//\\}"
 (cd "$build" && ctest --output-on-failure -j "$(nproc)" ${left_out:+-E "$left_out"})

@@ -11,6 +11,7 @@ linux_cli="$(realpath "$1")"
 windows_cli="$(realpath "$2")"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 reader="$here/../../tests/export/read_sheet.py"
+python=/usr/bin/python3  # Debian's, with python3-xlrd and python3-openpyxl
 
 # Wine hands a program its arguments as the locale's characters: UTF-8 here.
 export LC_ALL=C.UTF-8
@@ -123,8 +124,8 @@ for ext in xls xlsx; do
   run l linux --password "pw-1" origin.db export "$content" "l.$ext"
   run w windows --password "pw-1" origin.db export "$content" "w.$ext"
   same "export .$ext" l w
-  python3 "$reader" "l.$ext" >"read-l-$ext.out" 2>&1 || fail "the Linux .$ext does not read back"
-  python3 "$reader" "w.$ext" >"read-w-$ext.out" 2>&1 || fail "the Windows .$ext does not read back"
+  "$python" "$reader" "l.$ext" >"read-l-$ext.out" 2>&1 || fail "the Linux .$ext does not read back"
+  "$python" "$reader" "w.$ext" >"read-w-$ext.out" 2>&1 || fail "the Windows .$ext does not read back"
   : >"read-l-$ext.err"; : >"read-w-$ext.err"; echo 0 >"read-l-$ext.status"; echo 0 >"read-w-$ext.status"
   same "export .$ext reads back alike" "read-l-$ext" "read-w-$ext"
 done
@@ -132,8 +133,8 @@ cmp -s l.xls w.xls || fail "the .xls files of the two builds differ"
 echo "same: the .xls bytes"
 # An export that replaces a file: the old one must be gone, the new one whole.
 run w windows --password "pw-1" origin.db export "SELECT n FROM big WHERE n <= 10" w.xlsx
-python3 "$reader" w.xlsx | head -1 | grep -q $'^sheet\t[^\t]*\t11\t1\t1$' ||
-  fail "the Windows export did not replace w.xlsx: $(python3 "$reader" w.xlsx | head -1)"
+"$python" "$reader" w.xlsx | head -1 | grep -q $'^sheet\t[^\t]*\t11\t1\t1$' ||
+  fail "the Windows export did not replace w.xlsx: $("$python" "$reader" w.xlsx | head -1)"
 echo "same: an export replaces its file on Windows"
 
 # Names in Chinese, made on Windows and read on Linux, and the reverse.
@@ -144,8 +145,8 @@ both "a Chinese name made on Windows" --password "密码" "测试/数据库.db" 
 both "a Chinese name made on Linux" --password "aes-ctr-192:钥匙" "测试/资料.db" query "$counted"
 run w windows --password "密码" "测试/数据库.db" export "$content" "测试/导出.xlsx"
 [ "$(cat w.status)" = 0 ] || fail "export to a Chinese name on Windows: $(cat w.err)"
-python3 "$reader" "测试/导出.xlsx" | head -1 | grep -q $'^sheet\t[^\t]*\t5\t6\t1$' ||
-  fail "the export to a Chinese name does not read back: $(python3 "$reader" "测试/导出.xlsx" | head -1)"
+"$python" "$reader" "测试/导出.xlsx" | head -1 | grep -q $'^sheet\t[^\t]*\t5\t6\t1$' ||
+  fail "the export to a Chinese name does not read back: $("$python" "$reader" "测试/导出.xlsx" | head -1)"
 [ -z "$(ls -A "测试" | grep '^\.')" ] || fail "a temporary file was left: $(ls -A "测试")"
 echo "same: an export to a Chinese name on Windows"
 

@@ -6,6 +6,7 @@
 
 #include "dbaccess/CodecStatus.h"
 #include "support/KeyedDb.h"
+#include "support/RecordingVfs.h"
 #include "support/TempDir.h"
 
 using dbaccess::DatabaseConnection;
@@ -113,22 +114,15 @@ TEST(CodecFile, PragmasNeitherKeyNorChangePageSize) {
 
 TEST(CodecFile, TempStoreOnFileKeepsNoPlaintext) {
   TempDir dir;
+  // Below the shim: every byte the engine writes to any file, its unnamed
+  // temporary files (deleted as soon as they are opened) included.
+  RecordingVfs disk({"MARKER-7f3a9c"});
   DatabaseConnection c;
   setUp(c, dir.file("k.db"), {"Password=pw"});
   fill(c, 2000);
   exec(c, "PRAGMA temp_store=FILE; PRAGMA temp.cache_size=2; PRAGMA cache_size=5;"
           "CREATE TEMP TABLE tt AS SELECT txt FROM t ORDER BY txt DESC;");
   EXPECT_EQ(scalar(c, "SELECT count(*) FROM tt"), "2000");
-  // The temporary files are unlinked at once; read them through the
-  // process's open descriptors while they exist.
-  int tempFiles = 0;
-  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
-    std::error_code ec;
-    auto target = std::filesystem::read_symlink(fd.path(), ec).string();
-    if (ec || target.find("etilqs_") == std::string::npos)
-      continue;
-    ++tempFiles;
-    EXPECT_EQ(fileBytes(fd.path().string()).find("MARKER-7f3a9c"), std::string::npos) << target;
-  }
-  EXPECT_GT(tempFiles, 0);
+  EXPECT_EQ(disk.written().count("<temporary>"), 1u);
+  for (const RecordingVfs::Hit& hit : disk.hits()) ADD_FAILURE() << "plain text reached " << hit.file;
 }

@@ -6,6 +6,7 @@
 #include "dbaccess/DatabaseConnection.h"
 #include "dbaccess/InfoReport.h"
 #include "support/TempDir.h"
+#include "support/TestPlatform.h"
 
 using dbaccess::DatabaseConnection;
 using dbaccess::GetInfoReport;
@@ -68,7 +69,7 @@ TEST(InfoReport, PlainDatabaseAsTheOpenCommandOpensIt) {
   EXPECT_EQ(dal[0].rfind("Tool = ", 0), 0u);
   EXPECT_GT(dal[0].size(), 7u);
   EXPECT_EQ(dal[1], "DAL = 1.0");
-  EXPECT_EQ(dal[2], "Platform = Linux " + std::to_string(sizeof(void*) * 8) + " bit");
+  EXPECT_EQ(dal[2], std::string("Platform = ") + testsupport::kPlatformName + " " + std::to_string(sizeof(void*) * 8) + " bit");
   EXPECT_EQ(dal[3].rfind("Defines = ", 0), 0u);
 
   const auto client = section(lines, "Client info");

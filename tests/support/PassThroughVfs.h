@@ -8,6 +8,7 @@
 
 #include "crypto/codec/CodecVfs.h"
 #include "engine/Engine.h"
+#include "support/TestPlatform.h"
 
 namespace testsupport {
 
@@ -47,7 +48,7 @@ template <class File>
 sqlite3_vfs* putUnderShim(sqlite3_vfs& vfs, const char* name,
                           int (*xOpen)(sqlite3_vfs*, sqlite3_filename, sqlite3_file*, int, int*)) {
   sqlite3_initialize();
-  sqlite3_vfs* platform = sqlite3_vfs_find("unix");  // what the shim passes its I/O to
+  sqlite3_vfs* platform = sqlite3_vfs_find(kPlatformVfs);  // what the shim passes its I/O to
   vfs = *platform;
   vfs.zName = name;
   vfs.szOsFile = static_cast<int>(sizeof(File)) + platform->szOsFile;
