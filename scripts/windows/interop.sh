@@ -133,8 +133,8 @@ cmp -s l.xls w.xls || fail "the .xls files of the two builds differ"
 echo "same: the .xls bytes"
 # An export that replaces a file: the old one must be gone, the new one whole.
 run w windows --password "pw-1" origin.db export "SELECT n FROM big WHERE n <= 10" w.xlsx
-"$python" "$reader" w.xlsx | head -1 | grep -q $'^sheet\t[^\t]*\t11\t1\t1$' ||
-  fail "the Windows export did not replace w.xlsx: $("$python" "$reader" w.xlsx | head -1)"
+first="$("$python" "$reader" w.xlsx | sed -n 1p)"
+[[ "$first" == $'sheet\tSheet1\t11\t1\t1' ]] || fail "the Windows export did not replace w.xlsx: $first"
 echo "same: an export replaces its file on Windows"
 
 # Names in Chinese, made on Windows and read on Linux, and the reverse.
@@ -145,8 +145,8 @@ both "a Chinese name made on Windows" --password "密码" "测试/数据库.db" 
 both "a Chinese name made on Linux" --password "aes-ctr-192:钥匙" "测试/资料.db" query "$counted"
 run w windows --password "密码" "测试/数据库.db" export "$content" "测试/导出.xlsx"
 [ "$(cat w.status)" = 0 ] || fail "export to a Chinese name on Windows: $(cat w.err)"
-"$python" "$reader" "测试/导出.xlsx" | head -1 | grep -q $'^sheet\t[^\t]*\t5\t6\t1$' ||
-  fail "the export to a Chinese name does not read back: $("$python" "$reader" "测试/导出.xlsx" | head -1)"
+first="$("$python" "$reader" "测试/导出.xlsx" | sed -n 1p)"
+[[ "$first" == $'sheet\tSheet1\t5\t6\t1' ]] || fail "the export to a Chinese name does not read back: $first"
 [ -z "$(ls -A "测试" | grep '^\.')" ] || fail "a temporary file was left: $(ls -A "测试")"
 echo "same: an export to a Chinese name on Windows"
 
