@@ -30,6 +30,7 @@ class CliExactPassword : public ::testing::TestWithParam<std::size_t> {};
 // The parameter is the index of the file's name.
 TEST_P(CliExactFileName, EveryCommandActsOnTheNamedFileAndNoOther) {
   const std::string& name = testsupport::AwkwardFileNames()[GetParam()];
+  if (!testsupport::FileNameFitsPlatform(name)) GTEST_SKIP() << "no file can have this name on this platform";
   SCOPED_TRACE("file name [" + name + "]");
   TempDir dir;
   // An expanded "$(HOME)" would name a file in this folder.

@@ -11,6 +11,7 @@
 
 #include "support/RawDb.h"
 #include "support/ScopedEnv.h"
+#include "support/TestPlatform.h"
 
 namespace testsupport {
 
@@ -46,7 +47,7 @@ inline std::string FreePages(const std::string& path) { return RawDb(path).scala
 // The names of the entries of folder.
 inline std::set<std::string> FolderNames(const std::filesystem::path& folder) {
   std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(Utf8Of(e.path().filename()));
   return names;
 }
 

@@ -11,6 +11,7 @@
 
 #include "dbaccess/DatabaseConnection.h"
 #include "dbaccess/EngineError.h"
+#include "support/TestPlatform.h"
 
 namespace testsupport {
 
@@ -70,11 +71,11 @@ inline std::vector<std::string> fillTable(dbaccess::DatabaseConnection& c, int n
 // Puts the file at path back to image, without journal or WAL.
 inline void restoreFile(const std::string& path, const std::string& image) {
   for (const char* suffix : {"-journal", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << image;
+  std::ofstream(Utf8Path(path), std::ios::binary | std::ios::trunc) << image;
 }
 
 inline std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(Utf8Path(path), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 

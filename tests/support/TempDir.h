@@ -7,6 +7,8 @@
 #include <random>
 #include <string>
 
+#include "support/TestPlatform.h"
+
 namespace testsupport {
 
 class TempDir {
@@ -35,12 +37,13 @@ public:
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
-  std::string file(const std::string& name) const { return (m_path / name).string(); }
+  // The UTF-8 path of a file of the folder (name in UTF-8).
+  std::string file(const std::string& name) const { return Utf8Of(m_path / Utf8Path(name)); }
   const std::filesystem::path& path() const { return m_path; }
 
   // Writes text into a file of the folder and returns its path.
   std::string write(const std::string& name, const std::string& text) const {
-    std::ofstream(file(name), std::ios::binary) << text;
+    std::ofstream(Utf8Path(file(name)), std::ios::binary) << text;
     return file(name);
   }
 

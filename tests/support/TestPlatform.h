@@ -6,6 +6,9 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
 
 #include <malloc.h>  // _msize on Windows, malloc_usable_size on Linux
 
@@ -25,6 +28,27 @@ inline constexpr const char* kPlatformVfs = "win32";
 #else
 inline constexpr const char* kPlatformVfs = "unix";
 #endif
+
+// A UTF-8 file name as a path, and a path as UTF-8, the same on every
+// platform (a std::string would be read in the code page on Windows).
+inline std::filesystem::path Utf8Path(std::string_view utf8) {
+  return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+inline std::string Utf8Of(const std::filesystem::path& path) {
+  const std::u8string u = path.u8string();
+  return std::string(reinterpret_cast<const char*>(u.data()), u.size());
+}
+
+// Whether a file can have this name here: Windows refuses the characters
+// <>:"/\|?* in a name and drops blanks and dots at its end.
+inline bool FileNameFitsPlatform(std::string_view name) {
+#if defined(_WIN32)
+  return !name.empty() && name.find_first_of("<>:\"/\\|?*") == std::string_view::npos && name.back() != ' ' &&
+         name.back() != '.';
+#else
+  return !name.empty() && name.find('/') == std::string_view::npos;
+#endif
+}
 
 // Sets the environment variable name to value (UTF-8).
 inline void SetEnvironment(const char* name, const char* value) {
