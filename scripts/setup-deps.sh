@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the window need.
-# Safe to run again: apt-get skips what is already installed, and the
-# package lists are refreshed at most once a day.
+# Installs the Debian packages the build, the tests and the window need,
+# and any further packages named as arguments. Safe to run again: apt-get
+# skips what is already installed, and the package lists are refreshed at
+# most once a day.
 set -euo pipefail
 
 packages=(
@@ -15,6 +16,7 @@ packages=(
   qt6-translations-l10n
   xvfb xauth
   sqlite3  # the benchmarks' peer: Debian's own shell
+  "$@"
 )
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -21,18 +21,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cache="${MARROWBASE_CACHE:-$HOME/.cache/marrowbase}"
 build="$root/build-windows"
 
-bash "$root/scripts/setup-deps.sh"
-packages=(
-  gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
-  wine wine64 ninja-build perl
-)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+# The host's packages, the cross compilers and Wine.
+bash "$root/scripts/setup-deps.sh" \
+  gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 ninja-build perl
 
 amalgamation="$(bash "$root/scripts/fetch-sqlite.sh" | tail -n 1)"
 prefix="$(bash "$root/scripts/windows/build-deps.sh" | tail -n 1)"
