@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "dbaccess/SystemText.h"
 #include "export/OleError.h"
 
 namespace exporter {
@@ -18,7 +19,7 @@ constexpr const char kByteOrderMark[] = "\xEF\xBB\xBF";
 }  // namespace
 
 CsvWriter::CsvWriter(std::string path) : m_path(std::move(path)) {
-  m_file = std::fopen(m_path.c_str(), "wb");
+  m_file = dbaccess::OpenFileUtf8(m_path, "wb");
   if (!m_file) fail(m_path, errno);
   m_buffer.reserve(kFlushAt + 4096);
   m_buffer += kByteOrderMark;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "dbaccess/SystemText.h"
 #include "importer/Gb18030Decoder.h"
 #include "importer/ImportError.h"
 
@@ -14,7 +15,7 @@ constexpr std::size_t kPieceSize = std::size_t{1} << 20;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::FILE* openFile(const std::string& path, std::uint64_t& size) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = dbaccess::OpenFileUtf8(path, "rb");
   if (!file) throw ImportError(kFileUnreadable, "Cannot read \"" + path + "\": " + std::strerror(errno));
   std::error_code error;
   const std::uintmax_t bytes = std::filesystem::file_size(path, error);
