@@ -18,7 +18,7 @@ std::FILE* openFile(const std::string& path, std::uint64_t& size) {
   std::FILE* file = dbaccess::OpenFileUtf8(path, "rb");
   if (!file) throw ImportError(kFileUnreadable, "Cannot read \"" + path + "\": " + std::strerror(errno));
   std::error_code error;
-  const std::uintmax_t bytes = std::filesystem::file_size(path, error);
+  const std::uintmax_t bytes = std::filesystem::file_size(dbaccess::PathOfUtf8(path), error);
   size = error ? 0 : static_cast<std::uint64_t>(bytes);
   return file;
 }
