@@ -21,7 +21,7 @@ TEST(SystemText, FileNamesInAnyScriptRoundTripAndOpen) {
     const std::string utf8 = Utf8OfPath(path);
     std::FILE* f = OpenFileUtf8(utf8, "wb");
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(std::fputs("x", f), 1);
+    EXPECT_GE(std::fputs("x", f), 0);  // a number not below zero on success
     EXPECT_EQ(std::fclose(f), 0);
     // The file has the name as given: a listing gives it back in UTF-8.
     EXPECT_TRUE(std::filesystem::exists(PathOfUtf8(utf8)));
