@@ -1,9 +1,8 @@
-// Decodes GB18030 text into UTF-8, piece by piece: the platform seam of the
-// CSV import's second encoding, one file per platform. On Linux
-// (Gb18030Decoder.cpp) it is the C library's iconv (glibc's GB18030
-// converter, which covers the whole standard, four-byte sequences
-// included); on Windows (Gb18030DecoderWindows.cpp) the system's code page
-// 54936 through MultiByteToWideChar.
+// Decodes GB18030 text into UTF-8, piece by piece, from tables generated at
+// build time from the build machine's iconv (Gb18030Table.h): the same on
+// every platform, Windows included, where code page 54936 is not on every
+// system. Sequences are cut by the standard's byte ranges; a sequence the
+// tables have no character for is refused, as iconv refuses it.
 #pragma once
 
 #include <string>
@@ -13,11 +12,6 @@ namespace importer {
 
 class Gb18030Decoder {
 public:
-  Gb18030Decoder();
-  ~Gb18030Decoder();
-  Gb18030Decoder(const Gb18030Decoder&) = delete;
-  Gb18030Decoder& operator=(const Gb18030Decoder&) = delete;
-
   // Appends the UTF-8 form of in to out. A sequence cut at the end of in is
   // kept and completed by the next call; last says no more bytes follow
   // (a cut sequence is then invalid). Returns false at the first byte
@@ -25,7 +19,6 @@ public:
   bool Decode(std::string_view in, std::string& out, bool last);
 
 private:
-  void* m_cd;             // the converter (iconv's; unused on Windows)
   std::string m_pending;  // bytes not converted yet: a sequence cut at the end of the last piece
 };
 

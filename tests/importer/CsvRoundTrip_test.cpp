@@ -21,6 +21,7 @@
 #include "importer/TextSource.h"
 #include "support/CliRun.h"
 #include "support/KeyedDb.h"
+#include "support/PythonReader.h"
 #include "support/RawDb.h"
 #include "support/TempDir.h"
 
@@ -83,11 +84,7 @@ std::optional<std::string> output(const std::string& command) {
   return out;
 }
 
-std::string shellQuoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
+using testsupport::ShellQuoted;
 
 // The lines of a program's output, each split at its tabs.
 std::vector<std::vector<std::string>> tabbedLines(const std::string& printed) {
@@ -111,9 +108,9 @@ std::vector<std::vector<std::string>> tabbedLines(const std::string& printed) {
 
 // The records Python's csv module reads from the file, fields as texts.
 std::optional<std::vector<std::vector<std::string>>> pythonRecords(const std::string& path) {
-  const auto printed = output(std::string(MB_PYTHON) + " " + shellQuoted(MB_CSV_READER) + " " + shellQuoted(path));
-  if (!printed) return std::nullopt;
-  std::vector<std::vector<std::string>> records = tabbedLines(*printed);
+  std::string printed;
+  if (!testsupport::RunPythonReader(MB_CSV_READER, " " + ShellQuoted(path), printed)) return std::nullopt;
+  std::vector<std::vector<std::string>> records = tabbedLines(printed);
   for (auto& fields : records)
     for (std::string& field : fields) field = field == "-" ? std::string() : fromHex(field);
   return records;
@@ -274,13 +271,13 @@ TEST(CsvRoundTrip, LibreOfficeReadsTheSameCells) {
       "(0, 5e-324, replace(hex(zeroblob(3000)), '0', '长'), NULL)");
   const std::string csv = dir.file("lo.csv");
   ASSERT_EQ(testsupport::runCli({db, "export", "SELECT * FROM t", csv}).rc, 0);
-  const std::string convert = "cd " + shellQuoted(dir.path().string()) + " && HOME=" +
-                              shellQuoted(dir.path().string()) +
+  const std::string convert = "cd " + ShellQuoted(dir.path().string()) + " && HOME=" +
+                              ShellQuoted(dir.path().string()) +
                               " soffice --headless --infilter=CSV:44,34,76,1,,1033,true,false --convert-to xlsx " +
-                              shellQuoted(csv);
+                              ShellQuoted(csv);
   ASSERT_TRUE(output(convert).has_value()) << convert;
   const auto sheet =
-      output(std::string(MB_PYTHON) + " " + shellQuoted(MB_SHEET_READER) + " " + shellQuoted(dir.file("lo.xlsx")));
+      output(std::string(MB_PYTHON) + " " + ShellQuoted(MB_SHEET_READER) + " " + ShellQuoted(dir.file("lo.xlsx")));
   ASSERT_TRUE(sheet.has_value());
 
   const std::vector<std::vector<std::string>> ours = asTexts(readBack(csv));
