@@ -1,12 +1,13 @@
 #include "cli/Cli.h"
 
-#include <cstdlib>
 #include <exception>
+#include <optional>
 #include <ostream>
 
 #include "dbaccess/DalError.h"
 #include "dbaccess/DatabaseConnection.h"
 #include "dbaccess/Params.h"
+#include "dbaccess/SystemText.h"
 
 namespace cli {
 namespace {
@@ -38,8 +39,8 @@ constexpr const char* kUsage =
 
 // The variable's text; the environment keeps its own copy, ours wipes itself.
 crypto::SecretText envValue(const std::string& name) {
-  const char* v = std::getenv(name.c_str());
-  return crypto::SecretText(v ? v : "");
+  std::optional<crypto::SecretText> v = dbaccess::EnvironmentSecretUtf8(name);
+  return v ? std::move(*v) : crypto::SecretText();
 }
 
 struct Parsed {

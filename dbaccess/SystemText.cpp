@@ -38,15 +38,28 @@ std::FILE* OpenFileUtf8(const std::string& utf8, const char* mode) noexcept {
 }
 
 std::optional<std::string> EnvironmentUtf8(const std::string& name) {
+  const std::optional<crypto::SecretText> value = EnvironmentSecretUtf8(name);
+  if (!value) return std::nullopt;
+  return std::string(value->view());
+}
+
+std::optional<crypto::SecretText> EnvironmentSecretUtf8(const std::string& name) {
 #if defined(_WIN32)
+  // The narrow getenv would give the value in the user's code page.
   const std::wstring wideName = PathOfUtf8(name).wstring();
   const wchar_t* v = _wgetenv(wideName.c_str());
   if (v == nullptr) return std::nullopt;
-  return Utf8OfPath(std::filesystem::path(v));
+  const int n = WideCharToMultiByte(CP_UTF8, 0, v, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return crypto::SecretText();
+  std::vector<char> utf8(static_cast<std::size_t>(n));
+  WideCharToMultiByte(CP_UTF8, 0, v, -1, utf8.data(), n, nullptr, nullptr);
+  crypto::SecretText value(std::string_view(utf8.data(), utf8.size() - 1));
+  crypto::SecureWipe(utf8.data(), utf8.size());
+  return value;
 #else
   const char* v = std::getenv(name.c_str());
   if (v == nullptr) return std::nullopt;
-  return std::string(v);
+  return crypto::SecretText(v);
 #endif
 }
 

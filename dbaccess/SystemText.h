@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "crypto/SecretText.h"
+
 namespace dbaccess {
 
 // The path a UTF-8 file name stands for.
@@ -28,6 +30,10 @@ std::FILE* OpenFileUtf8(const std::string& utf8, const char* mode) noexcept;
 
 // The environment variable's value as UTF-8; nothing when it is not set.
 std::optional<std::string> EnvironmentUtf8(const std::string& name);
+
+// The same for a secret (a password): the UTF-8 text is made in a
+// SecretText, and any other buffer it passed through is wiped.
+std::optional<crypto::SecretText> EnvironmentSecretUtf8(const std::string& name);
 
 // The folder of the running program's file; empty when it cannot be told.
 std::string ProgramFolderUtf8();

@@ -12,6 +12,7 @@
 #include "support/CliRun.h"
 #include "support/ExactNames.h"
 #include "support/KeyedDb.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 using testsupport::TempDir;
@@ -91,6 +92,14 @@ TEST_P(CliExactPassword, KeysWithEveryCharacterAndNoPrefixOpens) {
   // The same password reaches the sweep whole.
   auto sweep = run({"--password", password, db, "sweep"});
   EXPECT_EQ(sweep.rc, 0) << sweep.err;
+  // And it comes whole from the environment, as the password and as the new
+  // one (Windows keeps the environment in UTF-16).
+  testsupport::ScopedEnv env("MB_EXACT_PASSWORD", password);
+  auto away = run({"--password-env", "MB_EXACT_PASSWORD", "--new-password", "other", db, "open"});
+  EXPECT_EQ(away.rc, 0) << away.err;
+  auto back = run({"--password", "other", "--new-password-env", "MB_EXACT_PASSWORD", db, "open"});
+  EXPECT_EQ(back.rc, 0) << back.err;
+  EXPECT_EQ(run({"--password", password, db, "tables"}).rc, 0);
   EXPECT_EQ(testsupport::FolderNames(dir.path()), (std::set<std::string>{"p.db"}));
 }
 

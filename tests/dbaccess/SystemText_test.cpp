@@ -43,6 +43,13 @@ TEST(SystemText, EnvironmentAndProgramFolder) {
   EXPECT_FALSE(EnvironmentUtf8("MB_SYSTEM_TEXT_TEST").has_value());
   testsupport::SetEnvironment("MB_SYSTEM_TEXT_TEST", "value; with = signs");
   EXPECT_EQ(EnvironmentUtf8("MB_SYSTEM_TEXT_TEST").value_or("unset"), "value; with = signs");
+  // Characters outside any one code page (Windows keeps the environment in
+  // UTF-16), and the form for passwords.
+  testsupport::SetEnvironment("MB_SYSTEM_TEXT_TEST", "密码 Ünï €");
+  EXPECT_EQ(EnvironmentUtf8("MB_SYSTEM_TEXT_TEST").value_or("unset"), "密码 Ünï €");
+  const auto secret = EnvironmentSecretUtf8("MB_SYSTEM_TEXT_TEST");
+  ASSERT_TRUE(secret.has_value());
+  EXPECT_EQ(secret->view(), "密码 Ünï €");
   testsupport::UnsetEnvironment("MB_SYSTEM_TEXT_TEST");
 
   const std::string folder = ProgramFolderUtf8();

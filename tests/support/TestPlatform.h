@@ -50,10 +50,11 @@ inline bool FileNameFitsPlatform(std::string_view name) {
 #endif
 }
 
-// Sets the environment variable name to value (UTF-8).
+// Sets the environment variable name to value (UTF-8). Windows keeps the
+// environment in UTF-16, as a user's settings put it there.
 inline void SetEnvironment(const char* name, const char* value) {
 #if defined(_WIN32)
-  _putenv_s(name, value);
+  _wputenv_s(Utf8Path(name).wstring().c_str(), Utf8Path(value).wstring().c_str());
 #else
   ::setenv(name, value, 1);
 #endif
@@ -62,7 +63,7 @@ inline void SetEnvironment(const char* name, const char* value) {
 // Removes the environment variable name.
 inline void UnsetEnvironment(const char* name) {
 #if defined(_WIN32)
-  _putenv_s(name, "");  // an empty value removes the variable there
+  _wputenv_s(Utf8Path(name).wstring().c_str(), L"");  // an empty value removes the variable there
 #else
   ::unsetenv(name);
 #endif
