@@ -12,9 +12,9 @@
 # of scripts/setup-deps.sh) and cross-builds Qt Core, GoogleTest and
 # libxlsxwriter from their Debian source packages once per machine
 # (scripts/windows/build-deps.sh). Tests that cannot run under Wine are
-# listed with their reasons in tests/windows-left-out.txt; the export tests'
-# sheet reader runs on the Linux side as a service
-# (scripts/windows/sheet_reader_service.py). Extra arguments go to cmake's
+# listed with their reasons in tests/windows-left-out.txt; the export and
+# CSV tests' Python readers run on the Linux side as a service
+# (scripts/windows/reader_service.py). Extra arguments go to cmake's
 # configure.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -67,10 +67,11 @@ left_out="$(sed -n 's/^test \([^ ]*\) .*/\1/p' "$root/tests/windows-left-out.txt
             sed 's/\./\\./g; s/.*/^&$/' | paste -sd'|')"
 echo "Left out under Wine (tests/windows-left-out.txt):"
 sed -n 's/^\(file\|test\) \([^ ]*\) -- .*/  \2/p' "$root/tests/windows-left-out.txt"
-# The export tests read their files back with the Linux sheet reader, which
-# a Windows program cannot start: it runs beside them as a service.
+# The export and CSV tests read their files back with Linux readers, which a
+# Windows program cannot start: they run beside them as a service.
 queue="$(mktemp -d)"
-/usr/bin/python3 "$root/scripts/windows/sheet_reader_service.py" "$queue" "$root/tests/export/read_sheet.py" &
+/usr/bin/python3 "$root/scripts/windows/reader_service.py" "$queue" \
+  "$root/tests/export/read_sheet.py" "$root/tests/importer/read_csv.py" &
 service=$!
 export MB_SHEET_READER_QUEUE="Z:${queue//\//\\}"
 (cd "$build" && ctest --output-on-failure -j "$(nproc)" ${left_out:+-E "$left_out"})
