@@ -149,5 +149,22 @@ first="$("$python" "$reader" "测试/导出.xlsx" | sed -n 1p)"
 [[ "$first" == $'sheet\tSheet1\t5\t6\t1' ]] || fail "the export to a Chinese name does not read back: $first"
 [ -z "$(ls -A "测试" | grep '^\.')" ] || fail "a temporary file was left: $(ls -A "测试")"
 echo "same: an export to a Chinese name on Windows"
+# A password given through the environment (UTF-16 there on Windows).
+MB_INTEROP_PASSWORD="密码" both "a Chinese password from the environment" \
+  --password-env MB_INTEROP_PASSWORD "测试/数据库.db" query "$counted"
+
+# CSV in: a GB18030 file (two- and four-byte sequences) imported into a new
+# table of each build's own copy; then each build reads the other's.
+"$python" -c 'import sys; sys.stdout.buffer.write("名称,数量,备注\r\n中文,1,€ 𠀀\r\nÄ,2,\"a,b\"\r\n".encode("gb18030"))' >gb.csv
+for b in linux windows; do
+  cp origin.db "import-$b.db"
+  run "import-$b" "$b" --password "pw-1" "import-$b.db" import gb.csv "货物" --create
+done
+same "import of a GB18030 file" import-linux import-windows
+[ "$(cat import-linux.status)" = 0 ] || fail "the import failed: $(cat import-linux.err)"
+run l windows --password "pw-1" import-linux.db query 'SELECT * FROM "货物"'
+run w linux --password "pw-1" import-windows.db query 'SELECT * FROM "货物"'
+same "the imported rows read by the other build" l w
+grep -q '𠀀' l.out || fail "the imported rows lack the four-byte character: $(cat l.out)"
 
 echo "interop: $checks checks passed, the Linux and the Windows build agree"
