@@ -32,6 +32,10 @@ public:
   // The work is stopping after a cancel: the dialog says so and offers no
   // second cancel.
   virtual void setCancelling() = 0;
+  // The work has passed the point where it could be undone and goes on to
+  // its end: the dialog says "正在完成，无法取消" and its cancel button is
+  // disabled.
+  virtual void setFinishing() = 0;
 };
 
 class Dialogs {
@@ -66,8 +70,8 @@ public:
                                                          std::function<void()> onCancel) = 0;
 
   // Hands a link to the desktop's default action (a web page opens in the
-  // browser). What the desktop makes of it is not looked at.
-  virtual void openUrl(const QString& url) = 0;
+  // browser); false when the desktop could not start anything for it.
+  virtual bool openUrl(const QString& url) = 0;
 };
 
 }  // namespace app

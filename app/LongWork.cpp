@@ -38,19 +38,27 @@ public:
   bool due() const noexcept { return m_clock.elapsed() >= ProgressDelayMs(); }
 
   // Shows the dialog once the delay has passed; then updates it at most
-  // every kRefreshMs.
+  // every kRefreshMs. Work waiting at the point past which it cannot be
+  // undone goes on once the dialog (when shown) has taken its cancel
+  // button away.
   void refresh() {
     const qint64 elapsed = m_clock.elapsed();
-    if (!m_dialog) {
-      if (elapsed < ProgressDelayMs()) return;
-      m_busy.reset();  // the dialog's cancel button must not show the wait cursor
-      m_dialog = m_dialogs.progressDialog(m_owner, m_caption, [this] { cancel(); });
-    } else if (elapsed - m_lastRefresh < kRefreshMs) {
-      return;
+    const bool requested = m_control.finishingRequested();
+    bool update = requested || elapsed - m_lastRefresh >= kRefreshMs;
+    if (!m_dialog && elapsed >= ProgressDelayMs()) {
+      showDialog();
+      update = true;
     }
-    m_lastRefresh = elapsed;
-    const dbaccess::WorkControl::Progress p = m_control.progress();
-    m_dialog->setProgress(p.done, p.total, elapsed);
+    if (m_dialog && update) {
+      m_lastRefresh = elapsed;
+      const dbaccess::WorkControl::Progress p = m_control.progress();
+      m_dialog->setProgress(p.done, p.total, elapsed);  // a cancel pressed until now is honoured
+    }
+    if (requested) m_control.acknowledgeFinishing();
+    if (m_dialog && !m_toldFinishing && m_control.finishing()) {
+      m_toldFinishing = true;
+      m_dialog->setFinishing();
+    }
   }
 
   // Until the dialog shows, the user's input waits; once shown, the dialog
@@ -62,10 +70,23 @@ public:
   void close() noexcept { m_dialog.reset(); }
 
 private:
+  void showDialog() {
+    m_busy.reset();  // the dialog's cancel button must not show the wait cursor
+    m_dialog = m_dialogs.progressDialog(m_owner, m_caption, [this] { cancel(); });
+  }
+
+  // A cancel the work has passed its commit for is refused, and the dialog
+  // says so.
   void cancel() {
     if (m_control.cancelled()) return;
-    m_control.cancel();
-    if (m_dialog) m_dialog->setCancelling();
+    const bool taken = m_control.cancel();
+    if (!m_dialog) return;
+    if (taken) {
+      m_dialog->setCancelling();
+    } else if (!m_toldFinishing) {
+      m_toldFinishing = true;
+      m_dialog->setFinishing();
+    }
   }
 
   Dialogs& m_dialogs;
@@ -76,6 +97,7 @@ private:
   QElapsedTimer m_clock;
   qint64 m_lastRefresh = 0;
   std::unique_ptr<ProgressDialog> m_dialog;
+  bool m_toldFinishing = false;  // the dialog says the work can no longer be cancelled
 };
 
 }  // namespace
@@ -87,6 +109,9 @@ void SetProgressDelayMs(int ms) noexcept { g_progressDelayMs.store(ms, std::memo
 WorkOutcome runOnWorker(Dialogs& dialogs, QWidget* owner, const QString& caption,
                         const std::function<void(dbaccess::WorkControl&)>& work) {
   dbaccess::WorkControl control;
+  // Work past its commit waits until the dialog has taken the cancel button
+  // away (refresh acknowledges it at the next turn).
+  control.requireFinishingAck();
   ProgressShown progress(dialogs, owner, caption, control);
   QEventLoop loop;
   std::atomic<bool> ended{false};

@@ -2,6 +2,8 @@
 // cursor and the one place where a command's error is dealt with.
 #include "app/MainWindow.h"
 
+#include <clocale>
+
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -28,6 +30,11 @@ constexpr int kMinClientHeight = 400;
 }  // namespace
 
 TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), m_dialogs(dialogs) {
+  // The application object took the C library's locale from the
+  // environment. Its numeric part stays "C" for every library the window
+  // calls (the .xlsx writer prints numbers through the C library): the
+  // window's regional texts come from QLocale, never from the C library.
+  std::setlocale(LC_NUMERIC, "C");
   setObjectName(QStringLiteral("Form1"));
   buildLayout();
   setUpGrid();
@@ -89,6 +96,10 @@ void TForm1::showEvent(QShowEvent* event) {
 QString TForm1::statusText() const { return StatusPanel->text(); }
 
 void TForm1::setStatusText(const QString& text) { StatusPanel->setText(text); }
+
+void TForm1::forgetCancelledStatus() {
+  if (StatusPanel->text() == kCancelledStatus) StatusPanel->clear();
+}
 
 void TForm1::handleError(ErrorStyle style, std::exception_ptr error) {
   switch (style) {

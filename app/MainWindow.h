@@ -68,6 +68,10 @@ class ValuePane;
 // domain reserved for documentation until the product has a site of its own.
 inline constexpr const char kProductSite[] = "www.example.com";
 
+// The status panel's text after the user cancelled long work; the next
+// command takes it away.
+inline const QString kCancelledStatus = QStringLiteral("已取消");
+
 class TForm1 : public QMainWindow {
   Q_OBJECT
 
@@ -168,6 +172,7 @@ public:
   // --- main menu ---
   QMenuBar* MainMenu1 = nullptr;
   QAction* N14 = nullptr;
+  QAction* N15 = nullptr;  // "新建数据库"
   QAction* N13 = nullptr;
   QAction* N12 = nullptr;
   QAction* Execel1 = nullptr;
@@ -200,6 +205,7 @@ public:
 public slots:
   // menu "菜单"
   void N14Click();
+  void N15Click();
   void N13Click();
   void N12Click();
   // menu "工具"
@@ -254,6 +260,7 @@ private:
   // Returns whether body ran to its end.
   template <typename Body>
   bool runCommand(ErrorStyle style, Body&& body) {
+    forgetCancelledStatus();
     try {
       body();
       return true;
@@ -263,6 +270,9 @@ private:
     }
   }
   void handleError(ErrorStyle style, std::exception_ptr error);
+  // Empties the status panel when it still says that earlier work was
+  // cancelled.
+  void forgetCancelledStatus();
 
   void FormCreate();
   void buildLayout();

@@ -41,8 +41,10 @@ constexpr int kEditHeight = 21;
 constexpr int kSqlBoxHeight = 105;
 constexpr QRect kMemoSqlRect(2, 51, 687, 52);
 constexpr QRect kExecSqlRect(704, 65, 75, 26);
-// Of the height the window gains, the SQL box takes this share.
+// Of the height the window gains, the SQL box takes this share, up to a
+// few lines more than designed: a taller box only takes rows from the grid.
 constexpr int kSqlBoxShareOfHeight = 4;
+constexpr int kSqlBoxMostExtra = 100;
 
 template <typename Widget>
 Widget* named(Widget* widget, const char* name) {
@@ -171,7 +173,8 @@ void TForm1::buildLayout() {
 // shorter than designed.
 void TForm1::layOutSqlBox() {
   const int wider = width() - kClientWidth;
-  const int taller = std::max(0, height() - MainMenu1->height() - kClientHeight) / kSqlBoxShareOfHeight;
+  const int taller =
+      std::min(kSqlBoxMostExtra, std::max(0, height() - MainMenu1->height() - kClientHeight) / kSqlBoxShareOfHeight);
   GroupBox5->setFixedHeight(kSqlBoxHeight + taller);
   MemoSQL->setGeometry(kMemoSqlRect.adjusted(0, 0, wider, taller));
   Button8->setGeometry(kExecSqlRect.translated(wider, 0));

@@ -39,6 +39,7 @@ void TForm1::buildMenus() {
 
   QMenu* file = MainMenu1->addMenu(QStringLiteral("菜单"));
   N14 = entry(file, "N14", QStringLiteral("打开数据库"), this, &TForm1::N14Click);
+  N15 = entry(file, "N15", QStringLiteral("新建数据库"), this, &TForm1::N15Click);
   N13 = entry(file, "N13", QStringLiteral("修改数据库密码"), this, &TForm1::N13Click);
   N12 = entry(file, "N12", QStringLiteral("退出"), this, &TForm1::N12Click);
 

@@ -5,10 +5,12 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -16,6 +18,30 @@
 
 namespace app {
 namespace {
+
+const QString kFinishingText = QStringLiteral("正在完成，无法取消");
+
+// The extension of a filter entry's first pattern ("xlsx (*.xlsx)" gives
+// "xlsx"); empty when it names none.
+QString SuffixOfFilter(const QString& filter) {
+  const qsizetype star = filter.indexOf(QStringLiteral("*."));
+  if (star < 0) return {};
+  QString suffix;
+  for (qsizetype i = star + 2; i < filter.size() && filter[i].isLetterOrNumber(); ++i) suffix += filter[i];
+  return suffix;
+}
+
+// Room in a message box for its title: a box sized to a short text cuts a
+// longer title ("Co…m").
+void MakeRoomForTitle(QMessageBox& box, const QString& caption) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  // The title bar's own buttons and margins take about this much besides.
+  constexpr int kTitleBarExtra = 160;
+  const int wanted = box.fontMetrics().horizontalAdvance(caption) + kTitleBarExtra;
+  grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0, 1,
+                grid->columnCount());
+}
 
 // The progress window: the work's caption, a bar, the figures and the
 // elapsed time, and "取消". Escape and closing the window cancel too; after a
@@ -43,20 +69,29 @@ public:
 
   void setProgress(std::int64_t done, std::int64_t total, std::int64_t elapsedMs) override {
     const QString time = elapsedText(elapsedMs);
+    QString text;
     if (total <= 0) {
       m_bar->setRange(0, 0);
-      m_text->setText(QStringLiteral("已用时间 %1").arg(time));
+      text = QStringLiteral("已用时间 %1").arg(time);
     } else {
       // The bar counts in thousandths: totals may pass the range of int.
       m_bar->setRange(0, 1000);
       m_bar->setValue(static_cast<int>(1000.0 * static_cast<double>(done) / static_cast<double>(total)));
-      m_text->setText(QStringLiteral("%1 / %2    已用时间 %3").arg(done).arg(total).arg(time));
+      text = QStringLiteral("%1 / %2    已用时间 %3").arg(done).arg(total).arg(time);
     }
+    if (!m_stopping) m_text->setText(text);  // else the text says why the button is gone
   }
 
   void setCancelling() override {
     m_cancel->setEnabled(false);
     m_text->setText(QStringLiteral("正在取消..."));
+    m_stopping = true;
+  }
+
+  void setFinishing() override {
+    m_cancel->setEnabled(false);
+    m_text->setText(kFinishingText);
+    m_stopping = true;
   }
 
 protected:
@@ -80,6 +115,7 @@ private:
   QProgressBar* m_bar;
   QLabel* m_text;
   QPushButton* m_cancel;
+  bool m_stopping = false;  // cancelling or finishing: the text stays
 };
 
 }  // namespace
@@ -106,6 +142,7 @@ MsgResult QtDialogs::messageBox(QWidget* owner, const QString& caption, const QS
     box.setStandardButtons(QMessageBox::Ok);
   }
   box.setDefaultButton(QMessageBox::Ok);
+  MakeRoomForTitle(box, caption);
   box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
   if (QAbstractButton* cancel = box.button(QMessageBox::Cancel)) cancel->setText(QStringLiteral("取消"));
   box.exec();
@@ -123,11 +160,18 @@ std::optional<QString> QtDialogs::saveFileName(QWidget* owner, const QString& fi
                                                const QString& initialName) {
   QFileDialog dialog(owner);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setNameFilter(filter);
-  dialog.setDefaultSuffix(defaultSuffix);
+  dialog.setNameFilters(filter.split(QStringLiteral(";;")));
   dialog.selectFile(initialName);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
+  // A name typed without an extension takes the extension of the type
+  // chosen in the dialog (the dialog's own default suffix would be one
+  // fixed extension, whatever type was chosen).
+  QString file = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
+  if (QFileInfo(file).suffix().isEmpty()) {
+    const QString chosen = SuffixOfFilter(dialog.selectedNameFilter());
+    file += u'.' + (chosen.isEmpty() ? defaultSuffix : chosen);
+  }
+  return file;
 }
 
 bool QtDialogs::inputPrompt(const QString& caption, const QString& prompt, QString& value,
@@ -140,6 +184,6 @@ std::unique_ptr<ProgressDialog> QtDialogs::progressDialog(QWidget* owner, const 
   return std::make_unique<ProgressWindow>(owner, caption, std::move(onCancel));
 }
 
-void QtDialogs::openUrl(const QString& url) { QDesktopServices::openUrl(QUrl(url)); }
+bool QtDialogs::openUrl(const QString& url) { return QDesktopServices::openUrl(QUrl(url)); }
 
 }  // namespace app

@@ -18,7 +18,7 @@ public:
                    QChar mask) override;
   std::unique_ptr<ProgressDialog> progressDialog(QWidget* owner, const QString& caption,
                                                  std::function<void()> onCancel) override;
-  void openUrl(const QString& url) override;
+  bool openUrl(const QString& url) override;
 };
 
 }  // namespace app

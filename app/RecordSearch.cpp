@@ -5,10 +5,16 @@
 // literally. Errors reach the default error display; a statement the engine
 // rejects leaves the grid and the status panel as they were.
 //
+// The key is read as the cell editor reads typed text into that column
+// (its kind, the regional formats: "0,5" under a comma locale is the number
+// 0.5), when the grid shows the column; a key that does not convert, an
+// empty key and a column of a text kind are searched for as text.
+//
 // The column is checked against the table's field names first: the engine
 // reads a double-quoted name that is no column as a string, and the search
 // would compare the key with the column's own name, finding every row or
 // none without a word.
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,7 +25,10 @@
 #include "app/MainWindow.h"
 #include "dbaccess/BusyCursor.h"
 #include "dbaccess/NameEncoding.h"
+#include "dbaccess/DalError.h"
 #include "dbaccess/TextUtil.h"
+#include "grid/FieldText.h"
+#include "grid/ValueConversion.h"
 
 namespace app {
 namespace {
@@ -41,6 +50,25 @@ void RequireSearchColumn(dbaccess::DatabaseConnection& connection, const QString
       QStringLiteral("表 %1 中没有列 \"%2\"").arg(table, QString::fromStdString(column)).toStdString());
 }
 
+// The key as a value of the column's kind, where the result set shows the
+// column and the key converts; otherwise value and type stay the text's.
+void SearchKeyOfColumn(const grid::ResultSet& shown, const std::string& column, const std::string& key,
+                       dbaccess::ParamValue& value, dbaccess::ParamType& type) {
+  if (key.empty() || !shown.Active()) return;
+  const std::optional<grid::Field> field = shown.FindField(column);
+  if (!field) return;
+  const grid::ColumnInfo& info = field->Info();
+  if (grid::IsTextKind(info.kind) || !grid::IsEditableKind(info.kind)) return;
+  try {
+    const grid::FieldValue typed = grid::ValueFromText(key, info, shown.Formats(), grid::kConvertErrorKind);
+    if (grid::IsNull(typed)) return;
+    value = grid::StatementValue(typed, info.kind);
+    type = grid::StatementParamType(info.kind);
+  } catch (const dbaccess::DalError&) {
+    // Not a value of the kind: searched for as text, finding what it finds.
+  }
+}
+
 }  // namespace
 
 void TForm1::Button4Click() {
@@ -53,9 +81,12 @@ void TForm1::Button4Click() {
     RequireSearchColumn(m_connection, CurrentTable, column);
     // Also when empty: an empty key finds the empty texts, not NULL.
     const std::string key = Edit_SearchKey->text().toStdString();
+    dbaccess::ParamValue value{key};
+    dbaccess::ParamType type = dbaccess::ParamType::ptString;
+    SearchKeyOfColumn(m_resultSet, column, key, value, type);
     openCheckedResult("SELECT * FROM " + CurrentTable.toStdString() + " WHERE " +
                           dbaccess::QuoteIdentifier(column) + " = :SearchKey",
-                      {dbaccess::ParamValue{key}}, {dbaccess::ParamType::ptString});
+                      {value}, {type});
   });
 }
 

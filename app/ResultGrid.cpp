@@ -60,6 +60,15 @@ void TForm1::setUpGrid() {
   connect(DBGrid1->verticalScrollBar(), &QScrollBar::rangeChanged, this, &TForm1::scheduleFetchShownRows);
   // Fetching more rows failed while the grid scrolled. The box waits until
   // the view has finished what it was doing.
+  // The count in the status panel follows the rows the user adds and
+  // deletes (and the rows a read finds), without counting anew.
+  const auto followCount = [this] {
+    if (!statusText().startsWith(u'共')) return;
+    const std::int64_t known = m_resultSet.KnownRecordCount();
+    if (known >= 0) setStatusText(QStringLiteral("共") + QString::number(known));
+  };
+  connect(DataSource1, &QAbstractItemModel::rowsInserted, this, followCount);
+  connect(DataSource1, &QAbstractItemModel::rowsRemoved, this, followCount);
   connect(DataSource1, &grid::ResultSetModel::errorRaised, this, [this](std::exception_ptr error) {
     QMetaObject::invokeMethod(
         this, [this, error] { handleError(ErrorStyle::DefaultDisplay, error); }, Qt::QueuedConnection);

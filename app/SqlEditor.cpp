@@ -6,14 +6,18 @@
 // already run when the open fails; it must not run again. The rule that
 // keeps every statement to one execution per press lives in Button8Click.
 #include <exception>
+#include <string>
+#include <vector>
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include "app/Dialogs.h"
 #include "app/ErrorDisplay.h"
 #include "app/MainWindow.h"
 #include "dbaccess/BusyCursor.h"
 #include "dbaccess/DalError.h"
+#include "dbaccess/StatementTexts.h"
 
 namespace app {
 
@@ -89,7 +93,21 @@ void TForm1::Button8Click() {
   }
   if (failure) {
     setStatusText(QString());
-    handleError(ErrorStyle::DefaultDisplay, failure);
+    // A batch that failed part-way says which statement failed and that
+    // the ones before it were applied.
+    const int failedAt = someRan ? m_resultSet.StatementReached() : m_connection.LastExecStatement();
+    const std::vector<std::string> statements = dbaccess::StatementTexts(sql);
+    if (statements.size() > 1 && failedAt < static_cast<int>(statements.size()) && !IsCancel(failure)) {
+      const QString shown =
+          DefaultErrorText(DescribeError(failure).message) + QStringLiteral("\r\n") +
+          QStringLiteral("第%1条语句出错：%2\r\n").arg(failedAt + 1)
+              .arg(QString::fromStdString(dbaccess::FirstWords(statements[static_cast<std::size_t>(failedAt)]))) +
+          (failedAt == 0 ? QStringLiteral("其余语句均未执行。")
+                         : QStringLiteral("它之前的%1条语句已执行。").arg(failedAt));
+      m_dialogs.messageBox(this, ApplicationTitle(), shown, MsgIcon::Error, MsgButtons::Ok);
+    } else {
+      handleError(ErrorStyle::DefaultDisplay, failure);
+    }
     if (m_connection.Connected()) RefreshTableList();
     return;
   }

@@ -10,8 +10,10 @@
 // command whose statement failed does not reload the table list.
 //
 // The compaction and the password change run the engine work on a
-// connection of their own behind the progress dialog (LongWork.h); a cancel
-// leaves the file as it was and says "已取消" in the status panel.
+// connection of their own behind the progress dialog (LongWork.h). A cancel
+// before the work's commit leaves the file as it was and says "已取消" in
+// the status panel; past the commit the dialog says that the work can no
+// longer be cancelled, and the panel says that it was done.
 #include <chrono>
 #include <memory>
 #include <stdexcept>
@@ -43,8 +45,10 @@ namespace {
 constexpr const char kSampleTableSql[] =
     "CREATE TABLE COMPANY2(ID INT PRIMARY KEY  NOT NULL,NAME  TEXT NOT NULL)";
 
-// The status panel's text after the user cancelled long work.
-const QString kCancelledStatus = QStringLiteral("已取消");
+// The status panel's texts after long work done (kCancelledStatus when
+// cancelled).
+const QString kSweptStatus = QStringLiteral("优化完成");
+const QString kRekeyedStatus = QStringLiteral("密码已修改");
 
 // The information page's row counts: how long one slice counts, and how
 // many rows it steps between looks at the clock.
@@ -88,12 +92,26 @@ void TForm1::N6Click() {
 }
 
 // The table's name goes into the statement as the list shows it: the
-// listing writes names as identifiers, quoted where needed.
+// listing writes names as identifiers, quoted where needed. A drop cannot
+// be undone: the user is asked first. Afterwards the grid is empty, as it
+// may have shown the table, and a table shown is forgotten.
 void TForm1::N5Click() {
-  const bool dropped = runCommand(ErrorStyle::DefaultDisplay, [this] {
+  bool dropped = false;
+  runCommand(ErrorStyle::DefaultDisplay, [this, &dropped] {
     const std::string table = selectedTableName();
+    if (m_dialogs.messageBox(this, QStringLiteral("信息提示"),
+                             QStringLiteral("你确定要删除表 %1 吗？表中的数据将全部丢失。").arg(QString::fromStdString(table)),
+                             MsgIcon::Question, MsgButtons::OkCancel) != MsgResult::Ok)
+      return;
+    postGridRow();
     dbaccess::BusyCursor busy;
     m_connection.ExecSQL("DROP TABLE " + table);
+    dropped = true;
+    m_resultSet.Close();
+    if (CurrentTable.toStdString() == table) {
+      CurrentTable.clear();
+      forgetShownTable();
+    }
   });
   if (dropped) RefreshTableList();
 }
@@ -125,7 +143,7 @@ void TForm1::N17Click() {
     // The service is left alone while its sweep runs: the dialog is modal.
     const WorkOutcome outcome = runOnWorker(m_dialogs, this, QStringLiteral("优化数据库碎片"),
                                             [this](dbaccess::WorkControl& c) { m_sweep.Sweep(c); });
-    if (outcome == WorkOutcome::Cancelled) setStatusText(kCancelledStatus);
+    setStatusText(outcome == WorkOutcome::Cancelled ? kCancelledStatus : kSweptStatus);
   });
 }
 
@@ -148,7 +166,10 @@ void TForm1::N16Click() {
     addLines(Memo_Datainfo, "\r\n==> 获取数据库中的查询名列表:");
     addLines(Memo_Datainfo, list);
 
+    // The tables under a heading of their own: without one they read as
+    // views.
     m_connection.GetTableNames("", "", "", list, dbaccess::osMy, dbaccess::tkTable, true);
+    addLines(Memo_Datainfo, "\r\n==> 获取数据库中的数据表列表:");
     addLines(Memo_Datainfo, list);
   });
   if (reported) runCommand(ErrorStyle::ExceptionBox, [this] { listObjects(); });
@@ -207,6 +228,16 @@ void TForm1::N13Click() {
   if (!m_dialogs.inputPrompt(QStringLiteral("数据库加密"), QStringLiteral("请输入新数据库密码"),
                              typed.text, u'*'))
     return;
+  // Asked twice, masked both times: a typing error would lock the user out
+  // of the file. A mismatch is refused before anything is touched.
+  PromptSecret again;
+  if (!m_dialogs.inputPrompt(QStringLiteral("数据库加密"), QStringLiteral("请再次输入新数据库密码"),
+                             again.text, u'*'))
+    return;
+  if (again.text != typed.text) {
+    ShowMessage(m_dialogs, this, QStringLiteral("两次输入的密码不一致，密码未修改."));
+    return;
+  }
   crypto::SecretText newPassword = typed.Take();
   runCommand(ErrorStyle::DefaultDisplay, [this, &newPassword] {
     postGridRow();
@@ -244,6 +275,7 @@ void TForm1::N13Click() {
       setStatusText(kCancelledStatus);
       return;
     }
+    setStatusText(kRekeyedStatus);
     DatabasePassword = std::move(newPassword);
     ShowMessage(m_dialogs, this, QStringLiteral("数据库密码修改完成,请重新打开数据库."));
   });
@@ -255,9 +287,12 @@ void TForm1::adoptParams(const std::vector<crypto::SecretText>& lines) {
   for (const crypto::SecretText& line : lines) m_connection.params().Add(line.view());
 }
 
+// When no browser can be started, the user is told so, with the link.
 void TForm1::N11Click() {
-  m_dialogs.openUrl(QStringLiteral("http://") + QString::fromLatin1(kProductSite) + QStringLiteral("/?v=") +
-                    ProductName + Edit_SoftVer->text());
+  const QString url = QStringLiteral("http://") + QString::fromLatin1(kProductSite) + QStringLiteral("/?v=") +
+                      ProductName + Edit_SoftVer->text();
+  if (!m_dialogs.openUrl(url))
+    ShowMessage(m_dialogs, this, QStringLiteral("无法启动浏览器，请手动访问：\r\n") + url);
 }
 
 }  // namespace app

@@ -16,17 +16,26 @@ constexpr const char* kRowQueryText =
 // Runs cmd's text: the first statement, then, while the statement just run
 // returned no columns, the following ones in turn, each prepared when
 // reached. A statement with columns is stepped once and not read further.
-// The command is reset, its bindings cleared, whatever happens.
-int runCommand(SqlCommand& cmd) {
+// The command is reset, its bindings cleared, whatever happens. at counts
+// the statement being run (0-based).
+int runCommand(SqlCommand& cmd, int& at) {
   struct ResetOnExit {
     SqlCommand& c;
     ~ResetOnExit() { c.Reset(); }
   } reset{cmd};
+  at = 0;
   if (!cmd.Prepare()) return 0;
   if (cmd.Kind() == StatementKind::RowQuery) throw DalError::layer(kTagEngine, kRowQueryCode, kRowQueryText);
   cmd.Execute();
   const int changes = sqlite3_changes(cmd.Connection().rawHandle());
-  while (cmd.ColumnCount() == 0 && cmd.PrepareNext()) cmd.Execute();
+  while (cmd.ColumnCount() == 0) {
+    ++at;
+    if (!cmd.PrepareNext()) {
+      --at;
+      break;
+    }
+    cmd.Execute();
+  }
   return changes;
 }
 
@@ -55,6 +64,7 @@ int DatabaseConnection::ExecSQL(const std::string& sql, bool ignoreObjNotExists)
 
 int DatabaseConnection::ExecSQL(const std::string& sql, const std::vector<ParamValue>& values,
                                 const std::vector<ParamType>& types) {
+  m_lastExecStatement = 0;
   Open();
   transactionState();
   if (!m_execCommand) m_execCommand = std::make_shared<SqlCommand>(*this);
@@ -62,7 +72,7 @@ int DatabaseConnection::ExecSQL(const std::string& sql, const std::vector<ParamV
   cmd.SetText(sql);
   cmd.ClearParams();
   cmd.Params().Assign(values, types);
-  return runCommand(cmd);
+  return runCommand(cmd, m_lastExecStatement);
 }
 
 void DatabaseConnection::StartTransaction() { transactionState().Start(*this); }

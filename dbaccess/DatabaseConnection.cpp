@@ -21,7 +21,7 @@ namespace {
 // attachment ends with it too unless the open succeeded (keep()).
 class WorkAttachment {
 public:
-  WorkAttachment(WorkControl* control, sqlite3* db) noexcept : m_control(control) {
+  WorkAttachment(WorkControl* control, sqlite3* db) noexcept : m_control(control), m_gate(control) {
     if (!m_control) return;
     m_control->attach(db);
     CodecSetRekeyProgress(&WorkAttachment::onPages, m_control);
@@ -40,6 +40,8 @@ private:
     static_cast<WorkControl*>(control)->report(done, total);
   }
   WorkControl* m_control;
+  // A re-key asks the control before its commit.
+  FinishingGate m_gate;
   bool m_kept = false;
 };
 

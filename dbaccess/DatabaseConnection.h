@@ -89,6 +89,10 @@ public:
   int ExecSQL(const std::string& sql, bool ignoreObjNotExists);
   int ExecSQL(const std::string& sql, const std::vector<ParamValue>& values,
               const std::vector<ParamType>& types = {});
+  // The statement of the text the last ExecSQL ran last (0-based, blank
+  // statements not counted): after an error, the one that failed, every
+  // statement before it having run.
+  int LastExecStatement() const noexcept { return m_lastExecStatement; }
 
   // The engine's count of rows changed by the last INSERT, UPDATE or DELETE
   // that completed on the connection; 0 when closed.
@@ -119,6 +123,7 @@ private:
   // last: destroyed first, while the close listeners still exist.
   std::shared_ptr<TransactionState> m_transactions;
   std::shared_ptr<SqlCommand> m_execCommand;
+  int m_lastExecStatement = 0;
 };
 
 }  // namespace dbaccess

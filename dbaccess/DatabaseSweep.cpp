@@ -2,6 +2,8 @@
 
 #include "dbaccess/BusyCursor.h"
 #include "dbaccess/DatabaseConnection.h"
+#include "dbaccess/EngineError.h"
+#include "dbaccess/WorkControl.h"
 #include "engine/Engine.h"
 
 namespace dbaccess {
@@ -33,7 +35,11 @@ void DatabaseSweep::run(WorkControl* control) {
         if (sqlite3* db = conn.rawHandle()) CodecDurableEnd(db, level);
       }
     } durable{conn, CodecDurableBegin(conn.handle())};
-    conn.ExecSQL("VACUUM");
+    // The engine unit's VACUUM, which asks the control before the rebuilt
+    // content is copied back over the file: a cancel is honoured up to
+    // there and refused from there on.
+    const FinishingGate gate(control);
+    checkEngine(conn.handle(), CodecVacuum(conn.handle()), "VACUUM");
   }
   conn.Close();
 }

@@ -43,7 +43,8 @@ public:
   void Sweep();
   // The same, as long work: control can interrupt the VACUUM, which then
   // rolls back and leaves the file as it was; the error (SQLITE_INTERRUPT)
-  // is raised.
+  // is raised. Before the rebuilt content is copied back, the VACUUM asks
+  // control->enterFinishing(); from there on it cannot be cancelled.
   void Sweep(WorkControl& control);
 
 private:

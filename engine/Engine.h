@@ -40,6 +40,20 @@ int CodecLastError(sqlite3* db, const char** pzText, int* pnText, int* pCode);
 void CodecSetRekeyProgress(void (*xProgress)(void* pArg, unsigned int done, unsigned int total),
                            void* pArg);
 
+// Sets the calling thread's finishing gate (null: none). A whole-file
+// rewrite on this thread (a re-key, a rebuild for another reserve,
+// CodecVacuum) calls it once, at the point past which it can no longer be
+// undone (before the commit of a re-key, before a rebuild is copied back);
+// a zero answer stops it there with SQLITE_INTERRUPT, and it rolls back.
+void CodecSetFinishGate(int (*xGate)(void* pArg), void* pArg);
+
+// VACUUM of the main database, as the statement does it (the engine's steps,
+// in the engine unit), with the finishing gate asked before the rebuilt
+// content is copied back: until then sqlite3_interrupt or the gate stops it
+// and the file stays as it was; from then on it runs to its end. The error
+// is left on the connection.
+int CodecVacuum(sqlite3* db);
+
 // The row sampler of the grid's position index (engine/row_sampler_engine.c):
 // walks at most nLeafMax leaf pages of the rowid table zTable of database zDb
 // in row-identifier order, from the first row (bFromStart) or the row after

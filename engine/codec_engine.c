@@ -283,6 +283,25 @@ SQLITE_API int CodecLastError(sqlite3 *db, const char **pzText, int *pnText, int
 }
 
 /*
+** The calling thread's finishing gate (CodecSetFinishGate), asked once by a
+** whole-file rewrite at the point past which it cannot be undone. Kept per
+** thread, as the re-key progress sink is. A cancel that came as an
+** interrupt before that point counts as a refusal.
+*/
+static _Thread_local int (*codecFinishGate)(void*) = 0;
+static _Thread_local void *codecFinishArg = 0;
+
+SQLITE_API void CodecSetFinishGate(int (*xGate)(void*), void *pArg){
+  codecFinishGate = xGate;
+  codecFinishArg = xGate ? pArg : 0;
+}
+
+static int codecMayFinish(sqlite3 *db){
+  if( AtomicLoad(&db->u1.isInterrupted) ) return 0;
+  return codecFinishGate ? codecFinishGate(codecFinishArg) : 1;
+}
+
+/*
 ** The engine's vacuum with one difference: the rebuilt file takes nRes
 ** reserved bytes per page, where the engine's own VACUUM would carry over
 ** the larger of the old reserve and the requested one (so it can raise the
@@ -377,6 +396,12 @@ static int codecVacuumWithReserve(sqlite3 *db, int nRes, char **pzErrMsg){
       if( rc!=SQLITE_OK ) goto vacuum_done;
     }
   }
+  /* The copy back cannot be interrupted: past this point the rebuild runs
+  ** to its end. */
+  if( !codecMayFinish(db) ){
+    rc = SQLITE_INTERRUPT;
+    goto vacuum_done;
+  }
   rc = sqlite3BtreeCopyFile(pMain, pTemp);
   if( rc!=SQLITE_OK ) goto vacuum_done;
   rc = sqlite3BtreeCommit(pTemp);
@@ -432,6 +457,37 @@ static int ChangeReserve(sqlite3 *db, int nRes){
 }
 
 /*
+** VACUUM of the main database through the rebuild above, keeping the
+** file's reserve; see CodecVacuum in Engine.h. The engine's own VACUUM
+** copies the rebuilt content back without looking at an interrupt, so a
+** cancel there would be accepted and then ignored; here the finishing gate
+** is asked first.
+*/
+SQLITE_API int CodecVacuum(sqlite3 *db){
+  Btree *pMain;
+  char *zErr = 0;
+  int rc;
+  if( db==0 || db->nDb<1 || (pMain = db->aDb[0].pBt)==0 ) return SQLITE_MISUSE;
+  sqlite3BtreeEnter(pMain);
+  db->nextPagesize = 0;
+  sqlite3BtreeLeave(pMain);
+  rc = codecVacuumWithReserve(db, sqlite3BtreeGetRequestedReserve(pMain), &zErr);
+  if( rc!=SQLITE_OK ){
+    /* Stopped before the copy back: the main b-tree's write transaction
+    ** still stands, with nothing written. */
+    if( sqlite3BtreeTxnState(pMain)!=SQLITE_TXN_NONE ){
+      sqlite3BtreeRollback(pMain, SQLITE_ABORT_ROLLBACK, 0);
+    }
+    if( zErr ) sqlite3ErrorWithMsg(db, rc, "%s", zErr);
+    else sqlite3Error(db, rc);
+  }else{
+    sqlite3Error(db, SQLITE_OK);
+  }
+  sqlite3DbFree(db, zErr);
+  return rc;
+}
+
+/*
 ** The calling thread's re-key progress sink (CodecSetRekeyProgress). Kept
 ** per thread: a re-key runs on the thread that calls sqlite3_rekey, and the
 ** engine has no per-connection slot for it.
@@ -478,6 +534,7 @@ static int codecRewriteAllPages(sqlite3 *db, Btree *pBt){
       sqlite3PagerUnref(pPage);
     }
   }
+  if( rc==SQLITE_OK && !codecMayFinish(db) ) rc = SQLITE_INTERRUPT;
   if( rc==SQLITE_OK ) rc = sqlite3BtreeCommit(pBt);
   if( rc==SQLITE_OK && codecProgressFn ){
     codecProgressFn(codecProgressArg, (unsigned int)nPage, (unsigned int)nPage);

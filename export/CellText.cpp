@@ -42,4 +42,11 @@ CellValue ClassifyCellText(std::string_view text) {
   return {CellKind::Number, value};
 }
 
+CellValue CellOf(std::string_view text, bool number) {
+  if (!number) return ClassifyCellText(text);
+  double value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return {CellKind::Number, value};
+}
+
 }  // namespace exporter

@@ -22,4 +22,8 @@ struct CellValue {
 
 CellValue ClassifyCellText(std::string_view text);
 
+// The cell of a sheet's cell (SheetCells::ForEach): a number cell as its
+// number, a text as ClassifyCellText makes it.
+CellValue CellOf(std::string_view text, bool number);
+
 }  // namespace exporter

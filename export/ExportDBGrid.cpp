@@ -6,6 +6,7 @@
 #include "export/CsvWriter.h"
 #include "export/ExchangeText.h"
 #include "export/ReplacingFile.h"
+#include "export/FieldCell.h"
 #include "export/SheetFormat.h"
 #include "export/SpreadsheetApplication.h"
 #include "grid/ResultSet.h"
@@ -103,7 +104,7 @@ bool ExportDBGrid(grid::ResultSet& data, const std::string& sheetName, ExportHos
     while (written < rowCount) {
       const auto row = static_cast<std::int32_t>(written + 2);
       for (std::int32_t i = 0; i < fieldCount; ++i)
-        excel.PutIndexed("cells", {row, i + 1}, fields[static_cast<std::size_t>(i)].AsString());
+        excel.PutIndexed("cells", {row, i + 1}, FieldCell(fields[static_cast<std::size_t>(i)]));
       data.Next();
       ++written;
       if ((written & 15) == 0 && std::chrono::steady_clock::now() >= until) break;

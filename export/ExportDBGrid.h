@@ -8,8 +8,9 @@
 //   5. the data set to its first row; N fields, R = RecordCount; pending
 //      window messages handled once;
 //   6. row 1: the fields' DisplayLabels;
-//   7. rows 2 to R + 1: AsString of every field, hidden ones too, moving to
-//      the next row after each;
+//   7. rows 2 to R + 1: every field, hidden ones too, as FieldCell makes it
+//      (numbers as numbers, whatever the regional settings), moving to the
+//      next row after each;
 //   8-9. "Activeworkbook" then "saveas" with the file name, which replaces
 //      an existing file only once the new one is complete;
 //   10. "Activeworkbook" then "close" with false;

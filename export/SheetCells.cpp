@@ -1,10 +1,21 @@
 #include "export/SheetCells.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace exporter {
 
 void SheetCells::Set(std::uint32_t row, std::uint32_t column, std::string_view text) {
+  add(row, column, text, false);
+}
+
+void SheetCells::SetNumber(std::uint32_t row, std::uint32_t column, double number) {
+  char buf[32];
+  const auto end = std::to_chars(buf, buf + sizeof buf, number).ptr;
+  add(row, column, std::string_view(buf, static_cast<std::size_t>(end - buf)), true);
+}
+
+void SheetCells::add(std::uint32_t row, std::uint32_t column, std::string_view text, bool number) {
   if (!m_cells.empty()) {
     const Cell& last = m_cells.back();
     if (row < last.row || (row == last.row && column <= last.column)) m_inOrder = false;
@@ -14,7 +25,12 @@ void SheetCells::Set(std::uint32_t row, std::uint32_t column, std::string_view t
     m_firstRow = row;
     m_firstColumn = column;
   }
-  m_cells.push_back({row, column, m_text.size()});
+  Cell cell{};
+  cell.row = row;
+  cell.column = column;
+  cell.start = m_text.size();
+  cell.number = number ? 1 : 0;
+  m_cells.push_back(cell);
   m_text.append(text);
   m_rowEnd = std::max(m_rowEnd, row + 1);
   m_columnEnd = std::max(m_columnEnd, column + 1);

@@ -66,7 +66,7 @@ void CheckCellText(SheetFormat format, std::uint32_t row, std::uint32_t column, 
 
 void CheckSheet(SheetFormat format, const SheetCells& cells) {
   CheckSheetSize(format, cells.RowCount(), cells.ColumnCount());
-  cells.ForEach([format](std::uint32_t row, std::uint32_t column, std::string_view text) {
+  cells.ForEach([format](std::uint32_t row, std::uint32_t column, std::string_view text, bool) {
     CheckCellText(format, row, column, text);
   });
 }

@@ -30,7 +30,7 @@ SpreadsheetApplication::SpreadsheetApplication() {
   addMethod("Workbooks", 0, 0, [this](const Arguments&) { return Variant(m_collection); });
   addProperty("Visible", [this](const Variant& value) { m_visible = value.AsBool(); });
   addIndexedProperty("cells", 2, [this](const Arguments& index, const Variant& value) {
-    SetCell(index[0].AsInt32(), index[1].AsInt32(), value.AsString());
+    SetCell(index[0].AsInt32(), index[1].AsInt32(), value);
   });
   addMethod("Activeworkbook", 0, 0, [this](const Arguments&) { return Variant(DispatchPtr(requireWorkbook())); });
   addMethod("quit", 0, 0, [this](const Arguments&) {
@@ -61,13 +61,17 @@ std::shared_ptr<Workbook> SpreadsheetApplication::requireWorkbook() const {
   return m_workbooks.back();
 }
 
-void SpreadsheetApplication::SetCell(std::int32_t row, std::int32_t column, const std::string& text) {
+void SpreadsheetApplication::SetCell(std::int32_t row, std::int32_t column, const Variant& value) {
   const std::shared_ptr<Workbook> workbook = requireWorkbook();
   if (row < 1 || static_cast<std::uint32_t>(row) > kMaxRows || column < 1 ||
       static_cast<std::uint32_t>(column) > kMaxColumns)
     throw OleError::raised("The cell at row " + std::to_string(row) + ", column " + std::to_string(column) +
                            " is outside the sheet (rows 1 to 1048576, columns 1 to 16384)");
-  workbook->Cells().Set(static_cast<std::uint32_t>(row - 1), static_cast<std::uint32_t>(column - 1), text);
+  const auto r = static_cast<std::uint32_t>(row - 1);
+  const auto c = static_cast<std::uint32_t>(column - 1);
+  if (value.type() == Variant::Type::Double) workbook->Cells().SetNumber(r, c, value.AsDouble());
+  else if (value.IsEmpty()) workbook->Cells().Set(r, c, {});  // an empty cell
+  else workbook->Cells().Set(r, c, value.AsString());
 }
 
 void SpreadsheetApplication::Quit() {

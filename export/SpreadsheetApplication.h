@@ -35,8 +35,10 @@ public:
   // The active workbook; null when none is open.
   std::shared_ptr<Workbook> ActiveWorkbook() const;
   std::shared_ptr<Workbook> AddWorkbook();
-  // "cells": row and column 1-based.
-  void SetCell(std::int32_t row, std::int32_t column, const std::string& text);
+  // "cells": row and column 1-based; a double makes a number cell, Empty an
+  // empty cell, any other value a cell of its text, which the sheet reads
+  // as typed text.
+  void SetCell(std::int32_t row, std::int32_t column, const Variant& value);
   void Quit();
 
 private:

@@ -1,5 +1,7 @@
 #include "export/Variant.h"
 
+#include <charconv>
+
 #include "export/OleError.h"
 
 namespace exporter {
@@ -25,8 +27,18 @@ std::string Variant::AsString() const {
     case Type::String: return std::get<std::string>(m_value);
     case Type::StringRef: return *std::get<std::string*>(m_value);
     case Type::Int32: return std::to_string(std::get<std::int32_t>(m_value));
+    case Type::Double: {
+      char buf[32];
+      const auto end = std::to_chars(buf, buf + sizeof buf, std::get<double>(m_value)).ptr;
+      return std::string(buf, end);
+    }
     default: throw OleError::sys(kTypeMismatch);
   }
+}
+
+double Variant::AsDouble() const {
+  if (type() != Type::Double) throw OleError::sys(kTypeMismatch);
+  return std::get<double>(m_value);
 }
 
 const DispatchPtr& Variant::AsDispatch() const {

@@ -183,12 +183,12 @@ class SheetWriter {
 public:
   SheetWriter(CompoundFileWriter& file, const StringTable& table) : m_file(file), m_table(table) {}
 
-  void cell(std::uint32_t row, std::uint32_t column, std::string_view text) {
+  void cell(std::uint32_t row, std::uint32_t column, std::string_view text, bool number) {
     m_data.clear();
     u16(m_data, static_cast<std::uint16_t>(row));
     u16(m_data, static_cast<std::uint16_t>(column));
     u16(m_data, kCellXf);
-    const CellValue value = ClassifyCellText(text);
+    const CellValue value = CellOf(text, number);
     std::uint16_t type = kBlank;
     if (value.kind == CellKind::Number) {
       type = kNumber;
@@ -213,8 +213,8 @@ private:
 
 void WriteXls(const SheetCells& cells, const std::string& sheetName, const std::string& path) {
   StringTable table;
-  cells.ForEach([&table](std::uint32_t, std::uint32_t, std::string_view text) {
-    if (ClassifyCellText(text).kind != CellKind::Text) return;
+  cells.ForEach([&table](std::uint32_t, std::uint32_t, std::string_view text, bool number) {
+    if (CellOf(text, number).kind != CellKind::Text) return;
     ++table.uses;
     if (table.index.emplace(text, static_cast<std::uint32_t>(table.texts.size())).second) table.texts.push_back(text);
   });
@@ -278,8 +278,8 @@ void WriteXls(const SheetCells& cells, const std::string& sheetName, const std::
 
   SheetWriter sheet(file, table);
   const std::uint64_t total = cells.SetCount();
-  cells.ForEach([&sheet, total](std::uint32_t row, std::uint32_t column, std::string_view text) {
-    sheet.cell(row, column, text);
+  cells.ForEach([&sheet, total](std::uint32_t row, std::uint32_t column, std::string_view text, bool number) {
+    sheet.cell(row, column, text, number);
     SaveWatch::Cell(total);
   });
   std::string tail;

@@ -92,8 +92,8 @@ void WriteXlsx(const SheetCells& cells, const std::string& sheetName, const std:
 
   std::string text;
   const std::uint64_t total = cells.SetCount();
-  cells.ForEach([&](std::uint32_t row, std::uint32_t column, std::string_view value) {
-    const CellValue cell = ClassifyCellText(value);
+  cells.ForEach([&](std::uint32_t row, std::uint32_t column, std::string_view value, bool number) {
+    const CellValue cell = CellOf(value, number);
     const auto col = static_cast<lxw_col_t>(column);
     lxw_error error = LXW_NO_ERROR;
     if (cell.kind == CellKind::Number) {

@@ -63,6 +63,13 @@ std::optional<std::int32_t> DayFromDate(int year, int month, int day) {
   return day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
 }
 
+int WindowedYear(int twoDigitYear, int currentYear) noexcept {
+  const int low = currentYear - 50;
+  // The first year from low on that ends in twoDigitYear.
+  const int offset = ((twoDigitYear - low) % 100 + 100) % 100;
+  return low + offset;
+}
+
 void DateFromDay(std::int32_t day, int& year, int& month, int& dayOfMonth) {
   const int a = day + 32044;
   const int b = (4 * a + 3) / 146097;

@@ -23,6 +23,10 @@ struct DateTime {
 std::optional<std::int32_t> DayFromDate(int year, int month, int day);
 void DateFromDay(std::int32_t day, int& year, int& month, int& dayOfMonth);
 
+// The year that a two-digit year (0-99) stands for: the one within 50
+// years of currentYear (from currentYear - 50 to currentYear + 49).
+int WindowedYear(int twoDigitYear, int currentYear) noexcept;
+
 // A Julian day number with its fraction, as the engine's date functions
 // count (midnight at .5), to the millisecond. Nothing outside the valid days.
 std::optional<DateTime> FromJulianDay(double julian);

@@ -107,26 +107,40 @@ FieldValue booleanFromText(const std::string& text, std::string_view t, const Co
   throw invalid(kind, text, "boolean", c);
 }
 
+// A date, or a date and a time (timeFormat not empty), typed in the
+// regional formats: the short date as the grid shows it, whose two-digit
+// year takes the century of the window around the current year
+// (WindowedYear), or the short date with a four-digit year, as the cell
+// editor shows it.
+QDateTime regionalDate(const QString& t, const QString& timeFormat, const RegionalFormats& f) {
+  for (const QString& dateFormat : {f.shortDateFormat, f.editDateFormat}) {
+    const QString format = timeFormat.isEmpty() ? dateFormat : dateFormat + u' ' + timeFormat;
+    QDateTime v = timeFormat.isEmpty() ? QDateTime(f.locale.toDate(t, format), QTime(0, 0))
+                                       : f.locale.toDateTime(t, format);
+    if (!v.isValid()) continue;
+    if (dateFormat != f.editDateFormat) {
+      const QDate d = v.date();
+      v.setDate(QDate(WindowedYear(d.year() % 100, QDate::currentDate().year()), d.month(), d.day()));
+      if (!v.isValid()) continue;  // 29 February of a year that has none
+    }
+    return v;
+  }
+  return {};
+}
+
 std::optional<DateTime> regionalDateTime(const QString& t, ColumnKind kind, const RegionalFormats& f) {
-  const QLocale& l = f.locale;
   if (kind == ColumnKind::dtTime) {
-    const QTime time = l.toTime(t, f.longTimeFormat);
+    const QTime time = f.locale.toTime(t, f.longTimeFormat);
     if (!time.isValid()) return std::nullopt;
     return DateTime{0, time.msecsSinceStartOfDay()};
   }
-  const QDate dateOnly = l.toDate(t, f.shortDateFormat);
-  QDate date = dateOnly;
-  QTime time(0, 0);
-  if (!date.isValid() && kind != ColumnKind::dtDate) {
-    const QDateTime both = l.toDateTime(t, f.shortDateFormat + u' ' + f.longTimeFormat);
-    if (!both.isValid()) return std::nullopt;
-    date = both.date();
-    time = both.time();
-  }
-  if (!date.isValid()) return std::nullopt;
+  QDateTime v = regionalDate(t, QString(), f);
+  if (!v.isValid() && kind != ColumnKind::dtDate) v = regionalDate(t, f.longTimeFormat, f);
+  if (!v.isValid()) return std::nullopt;
+  const QDate date = v.date();
   const auto day = DayFromDate(date.year(), date.month(), date.day());
   if (!day) return std::nullopt;
-  return DateTime{*day, time.msecsSinceStartOfDay()};
+  return DateTime{*day, v.time().msecsSinceStartOfDay()};
 }
 
 FieldValue dateTimeFromText(const std::string& text, std::string_view t, const ColumnInfo& c,
@@ -174,6 +188,12 @@ bool KindAcceptsChar(ColumnKind kind, char32_t c, const RegionalFormats& formats
 
 std::string EditText(const FieldValue& value, const ColumnInfo& column, const RegionalFormats& formats) {
   if (column.kind == ColumnKind::dtCurrency) return AsString(value, column, formats);
+  if (IsDateTimeKind(column.kind)) {
+    // The year in four digits: the text reads back to the same date.
+    RegionalFormats edit = formats;
+    edit.shortDateFormat = formats.editDateFormat;
+    return DisplayText(value, column, edit);
+  }
   return DisplayText(value, column, formats);
 }
 

@@ -1,8 +1,10 @@
 // The cell editor's text of a field and the way typed text becomes a value.
 //
 // The editor shows the value as the grid does (DisplayText), except that a
-// currency shows no currency symbol; a dtWideMemo editor starts with the
-// descriptor text, which the user types over.
+// currency shows no currency symbol and a date its year in four digits
+// (the short date may have two, which would not read back to the same
+// century); a dtWideMemo editor starts with the descriptor text, which the
+// user types over.
 //
 // Typed text is converted to the field's kind; an empty text is NULL, except
 // in text fields, where it is the empty text:
@@ -16,9 +18,11 @@
 //                    ignored, else "'x' is not a valid boolean value for
 //                    field 'f'"
 //   date and time kinds
-//                    the regional short date and long time formats (the
-//                    engine's own forms are also read), else "'x' is not a
-//                    valid date" / "... time" / "... date and time"
+//                    the regional short date and long time formats, with
+//                    a two- or four-digit year (a two-digit year is the one
+//                    within 50 years of the current year; the engine's own
+//                    forms are also read), else "'x' is not a valid date" /
+//                    "... time" / "... date and time"
 //   text kinds       the text as typed
 // Kinds that cannot be edited (dtByteString, dtBlob, dtMemo, dtXML) refuse
 // with "Field 'f' cannot be modified".

@@ -22,12 +22,33 @@ QString withoutTimeZone(const QString& format) {
   return out.trimmed();
 }
 
+// The format with every two-letter year ("yy") outside quoted text made
+// four letters ("yyyy").
+QString withFourDigitYear(const QString& format) {
+  QString out;
+  bool quoted = false;
+  for (qsizetype i = 0; i < format.size(); ++i) {
+    const QChar c = format[i];
+    if (c == u'\'') quoted = !quoted;
+    if (quoted || c != u'y') {
+      out += c;
+      continue;
+    }
+    qsizetype run = 1;
+    while (i + run < format.size() && format[i + run] == u'y') ++run;
+    out += QString(run == 2 ? 4 : run, u'y');
+    i += run - 1;
+  }
+  return out;
+}
+
 }  // namespace
 
 RegionalFormats RegionalFormats::FromLocale(const QLocale& locale) {
   RegionalFormats f;
   f.locale = locale;
   f.shortDateFormat = locale.dateFormat(QLocale::ShortFormat);
+  f.editDateFormat = withFourDigitYear(f.shortDateFormat);
   f.longTimeFormat = withoutTimeZone(locale.timeFormat(QLocale::LongFormat));
   f.decimalSeparator = locale.decimalPoint();
   return f;

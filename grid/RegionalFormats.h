@@ -11,6 +11,9 @@ namespace grid {
 struct RegionalFormats {
   QLocale locale;            // month and day names, currency symbol and pattern
   QString shortDateFormat;   // QLocale format text, e.g. "dd.MM.yy"
+  // The short date with its year in four digits ("dd.MM.yyyy"): what the
+  // cell editor starts with, so that its text reads back to the same date.
+  QString editDateFormat;
   QString longTimeFormat;    // without a time-zone designator, e.g. "HH:mm:ss"
   QString decimalSeparator;  // e.g. "," or "."
 

@@ -1,6 +1,7 @@
 #include "grid/ResultSet.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <stdexcept>
 
@@ -10,6 +11,7 @@
 #include "dbaccess/StatementBatch.h"
 #include "dbaccess/TextUtil.h"
 #include "dbaccess/TransactionState.h"
+#include "dbaccess/WorkControl.h"
 #include "grid/CountStatement.h"
 #include "grid/FieldText.h"
 #include "grid/UpdateTable.h"
@@ -84,7 +86,9 @@ void ResultSet::openStatement() {
   m_command.SetText(m_sql);
   bool row = false;
   bool found = false;
-  for (bool any = m_command.Prepare(); any; any = m_command.PrepareNext()) {
+  m_statementReached = 0;
+  for (bool any = m_command.Prepare(); any;
+       m_statementReached = m_statementsExecuted, any = m_command.PrepareNext()) {
     ++m_statementsExecuted;
     row = m_command.Execute();
     if (m_command.ColumnCount() > 0) {
@@ -142,6 +146,7 @@ void ResultSet::Open() {
   if (m_active) return;
   dbaccess::BusyCursor busy;
   m_statementsExecuted = 0;
+  m_statementReached = 0;
   resetWith([this] {
     openStatement();
     setCurrent(FetchedCount() > 0 ? 1 : 0);
@@ -292,6 +297,7 @@ std::int64_t ResultSet::countRows() {
   const std::string text = m_command.Reader().Sql();
   const bool single = m_command.StatementIndex() == 0 && !m_command.HasMore();
   if (const auto sql = single ? CountStatement(text) : std::nullopt) {
+    if (m_runner) return countInSlices(text);
     try {
       dbaccess::StatementBatch batch;
       batch.Reset(m_connection.handle(), *sql);
@@ -304,6 +310,39 @@ std::int64_t ResultSet::countRows() {
   }
   fetchAll();
   return m_rows.Count();
+}
+
+// The rows a statement yields, counted as the engine's count would, but by
+// stepping the statement itself, a slice at a time between the runner's
+// event-loop turns: a single counting statement could neither show its
+// progress nor be cancelled.
+std::int64_t ResultSet::countInSlices(const std::string& text) {
+  constexpr auto kSliceTime = std::chrono::milliseconds(30);
+  const std::uint64_t generation = m_generation;
+  auto same = [&] { return m_active && m_generation == generation; };
+  dbaccess::StatementBatch batch;
+  batch.Reset(m_connection.handle(), text);
+  if (!batch.PrepareNext(m_command.Params())) return 0;
+  std::int64_t rows = 0;
+  bool started = false;
+  bool ended = false;
+  const std::function<bool()> step = [&] {
+    if (!same()) return false;
+    const auto until = std::chrono::steady_clock::now() + kSliceTime;
+    for (;;) {
+      const bool row = started ? batch.Step() : batch.Execute(m_command.Params());
+      started = true;
+      if (!row) {
+        ended = true;
+        return false;
+      }
+      ++rows;
+      if ((rows & 4095) == 0 && std::chrono::steady_clock::now() >= until) return true;
+    }
+  };
+  const bool finished = m_runner(step, [&] { return rows; });
+  if (!finished || !ended || !same()) throw dbaccess::WorkCancelled();
+  return rows;
 }
 
 void ResultSet::setCurrent(int recNo) {

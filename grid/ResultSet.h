@@ -24,7 +24,10 @@
 // more, fetches the next RowsetSize; Last fetches the rest. RecordCount is
 // the total the statement yields, counted by the engine where the
 // statement allows (CountStatement.h) and by fetching every row otherwise;
-// once all rows are fetched, their number is the count.
+// once all rows are fetched, their number is the count. With a runner set
+// (SetLongWorkRunner), the engine's count runs through it too: a second
+// copy of the statement is stepped in slices, and a cancel raises
+// dbaccess::WorkCancelled with no count.
 //
 // A result that reads one rowid table whole in row-identifier order
 // ("Select * from T", SeekableSource.h) is held as a window over the table
@@ -118,6 +121,10 @@ public:
   // did not prepare). A caller that runs a text as a command after a failed
   // Open reads it to avoid running statements a second time.
   int StatementsExecuted() const noexcept { return m_statementsExecuted; }
+  // The statement of the text (0-based, blank ones not counted) the last
+  // Open worked on last: after a failure, the one that failed to prepare
+  // or to run, every statement before it having run.
+  int StatementReached() const noexcept { return m_statementReached; }
   // Runs the statement again and drops the fetched rows; the current row
   // becomes the row with the remembered key values or, failing that, the
   // row with the same number (the last row when the result is shorter).
@@ -263,6 +270,8 @@ private:
   void fetchUntil(int rows);
   void fetchAll();
   std::int64_t countRows();
+  // The rows text yields, stepped in slices through the runner.
+  std::int64_t countInSlices(const std::string& text);
   void closeCursor() noexcept;
   void release() noexcept;
   void setCurrent(int recNo);
@@ -317,7 +326,8 @@ private:
   bool m_inReset = false;  // fetches inside Open/Refresh are not reported
   int m_current = 0;
   int m_statementsExecuted = 0;
-  std::uint64_t m_generation = 0;  // bumps whenever the fields are replaced
+  std::uint64_t m_generation = 0;
+  int m_statementReached = 0;  // StatementReached  // bumps whenever the fields are replaced
   std::vector<ColumnInfo> m_columns;
   std::vector<int> m_fieldColumns;  // the column of each field
   std::string m_updateTable;

@@ -147,6 +147,17 @@ int ResultSetModel::InitialColumnWidth(int displayChars, int zeroWidth, int titl
   return std::max(displayChars * zeroWidth + 4, titleWidth + 4);
 }
 
+void ResultSetModel::resume() {
+  if (m_paused == 0 || --m_paused > 0 || !m_missed) return;
+  m_missed = false;
+  reconcileRows();
+  if (m_rows > 0 && m_columns > 0) {
+    emit dataChanged(index(0, 0), index(m_rows - 1, m_columns - 1));
+    emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
+  }
+  emit currentRowChanged(m_current);
+}
+
 void ResultSetModel::ResultSetAboutToReset() {
   m_announcing = true;
   beginResetModel();
@@ -162,15 +173,29 @@ void ResultSetModel::ResultSetReset() {
 // Rows the model already shows (the count being known) change from empty
 // to their values; rows past them are new.
 void ResultSetModel::RowsFetched(int first, int count) {
+  if (m_paused) {
+    m_missed = true;
+    return;
+  }
   const int shownEnd = std::min(first + count, m_rows);
   if (first < shownEnd && m_columns > 0) emit dataChanged(index(first, 0), index(shownEnd - 1, m_columns - 1));
   reconcileRows();
 }
 
-void ResultSetModel::RecordCountKnown() { reconcileRows(); }
+void ResultSetModel::RecordCountKnown() {
+  if (m_paused) {
+    m_missed = true;
+    return;
+  }
+  reconcileRows();
+}
 
 void ResultSetModel::CurrentRowChanged(int previous, int current) {
   m_current = current - 1;
+  if (m_paused) {
+    m_missed = true;
+    return;
+  }
   for (int row : {previous - 1, current - 1})
     if (row >= 0 && row < m_rows) emit headerDataChanged(Qt::Vertical, row, row);
   emit currentRowChanged(m_current);

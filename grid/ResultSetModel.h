@@ -84,6 +84,14 @@ public:
   // result set is gone.
   void setCurrentRow(int row);
 
+  // While paused, the model tells its views nothing of the result set's
+  // fetches and moves (a walk through every row, as the export makes, would
+  // otherwise scroll and repaint the grid at each row); resuming brings the
+  // views up to date at once. Resets and the user's row changes are told
+  // as ever. Pauses nest.
+  void pause() noexcept { ++m_paused; }
+  void resume();
+
   // The initial width of a column in pixels: its display width in
   // characters times the width of "0" in the grid's font, plus 4, and never
   // less than the title's width plus 4.
@@ -120,6 +128,8 @@ private:
   int m_rows = 0;
   int m_current = -1;
   bool m_announcing = false;  // between the begin and end of a change
+  int m_paused = 0;           // pause() calls not yet resumed
+  bool m_missed = false;      // fetches or moves happened while paused
 };
 
 }  // namespace grid

@@ -38,8 +38,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# A locale whose decimal separator is a comma: the number texts are tested
-# under it, so that they never depend on the C library's locale.
-if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8'; then
-  localedef -i de_DE -c -f UTF-8 de_DE.UTF-8
-fi
+# The locales the window is tested under: de_DE has a comma as decimal
+# separator and two-digit years, en_US month-first two-digit years, zh_CN
+# the window's own language. The number texts never depend on the C
+# library's locale.
+for loc in de_DE en_US zh_CN; do
+  if ! locale -a 2>/dev/null | grep -qix "$loc.utf-\?8"; then
+    localedef -i "$loc" -c -f UTF-8 "$loc.UTF-8"
+  fi
+done

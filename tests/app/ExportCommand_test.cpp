@@ -10,6 +10,7 @@
 #include "app/ErrorDisplay.h"
 #include "export/ClassRegistry.h"
 #include "export/SheetReader.h"
+#include "grid/ResultSetModel.h"
 
 namespace {
 
@@ -136,4 +137,77 @@ TEST_F(ExportCommand, CancelledCsvExportLeavesTheOldFile) {
   std::ifstream in(path);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the old file");
   EXPECT_EQ(filesInDir(), 2u);
+
+// Under de_DE (a comma as decimal separator, two-digit years) the file is
+// the one any locale gives: well-formed, numbers as number cells from the
+// values, dates as ISO texts, bytes as hexadecimal text.
+TEST_F(ExportCommand, TheFileIsTheSameUnderACommaLocale) {
+  startUnderLocale(testsupport::kCommaLocale);
+  openFile(plainDb("n.db",
+                   "CREATE TABLE m(i INTEGER, r REAL, d DATE, b BLOB, t TEXT, big INTEGER, tiny REAL);"
+                   "INSERT INTO m VALUES(7, 12345.67, '2015-12-01', x'00FF41', '0,5', 12345678901234567, 1.5e-7);"));
+  clickTable(QStringLiteral("m"));
+  ASSERT_EQ(form->resultSet().AsStringAt(0, 1), "12345,67");  // the grid follows the locale
+  for (const char* name : {"m.xlsx", "m.xls"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.file(name);
+    dialogs.answerFile(QString::fromStdString(path));
+    form->Execel1->trigger();
+    ASSERT_TRUE(messages().empty()) << messages()[0].text.toStdString();
+    const auto read = exporttest::readSheet(path);
+    ASSERT_TRUE(read.ok) << read.output;
+    EXPECT_EQ(read.cells, (std::vector<std::vector<std::string>>{
+                              {"s:i", "s:r", "s:d", "s:b", "s:t", "s:big", "s:tiny"},
+                              {"n:7", "n:12345.67", "s:2015-12-01", "s:00FF41", "s:0,5", "s:12345678901234567",
+                               "n:1.5e-07"}}));
+  }
+}
+
+// Too many rows for the chosen format: said in the window's language before
+// anything is written.
+TEST_F(ExportCommand, TooManyRowsAreToldInChinese) {
+  openFile(plainDb("t.db", "CREATE TABLE t(a);"));
+  execSql("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 70000) SELECT i FROM c");
+  ASSERT_TRUE(messages().empty()) << messages()[0].text.toStdString();
+  const std::string path = dir.file("big.xls");
+  dialogs.answerFile(QString::fromStdString(path));
+  form->Execel1->trigger();
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0].icon, app::MsgIcon::Error);
+  EXPECT_EQ(messages()[0].text,
+            ".xls 文件最多容纳 65,536 行（含标题行），本次导出有 70,001 行。请保存为 .xlsx 文件，它最多容纳 1,048,576 行。");
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// The grid is detached while the export walks the rows: it follows none of
+// them (a walk that scrolled and repainted the grid at every row made the
+// window's export many times slower than the command line's), and the row
+// it showed is current again afterwards.
+TEST_F(ExportCommand, TheGridStaysWhereItWasWhileTheRowsAreWalked) {
+  for (const char* sql : {"", "SELECT * FROM t WHERE v >= 0"}) {
+    SCOPED_TRACE(*sql ? "a result read in order" : "a table window");
+    openFile(plainDb(std::string("walk") + (*sql ? "1" : "0") + ".db",
+                     "CREATE TABLE t(id INTEGER PRIMARY KEY, v INT);"
+                     "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 3000)"
+                     " INSERT INTO t SELECT i, i FROM c;"));
+    if (*sql) execSql(sql);
+    else clickTable(QStringLiteral("t"));
+    clickCell(2, 1);
+    ASSERT_EQ(form->resultSet().RecNo(), 3);
+    int moves = 0;
+    const auto counter = QObject::connect(form->DataSource1, &grid::ResultSetModel::currentRowChanged,
+                                          [&moves](int) { ++moves; });
+    const std::string path = dir.file(std::string("walk") + (*sql ? "1" : "0") + ".xlsx");
+    dialogs.answerFile(QString::fromStdString(path));
+    form->Execel1->trigger();
+    QObject::disconnect(counter);
+    ASSERT_TRUE(messages().empty()) << messages()[0].text.toStdString();
+    EXPECT_LE(moves, 1) << "the grid followed the export's rows";
+    EXPECT_EQ(form->resultSet().RecNo(), 3);
+    EXPECT_EQ(form->DBGrid1->currentIndex().row(), 2);
+    EXPECT_EQ(form->DBGrid1->model()->index(2, 1).data().toString(), "3");
+    const auto read = exporttest::readSheet(path);
+    ASSERT_TRUE(read.ok) << read.output;
+    EXPECT_EQ(read.rows, 3001);
+  }
 }

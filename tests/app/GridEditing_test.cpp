@@ -330,6 +330,33 @@ TEST_F(GridEditing, CtrlDeleteAsksAndDeletesOnOk) {
   EXPECT_EQ(sent()[0].text, "DELETE FROM COMPANY\r\nWHERE ID = :OLD_ID");
 }
 
+// The status panel's count follows a row added and a row deleted.
+TEST_F(GridEditing, TheStatusCountFollowsInsertsAndDeletes) {
+  clickTable("k");
+  ASSERT_EQ(form->statusText(), "共1");
+  clickCell(0, 1);
+  key(Qt::Key_Down);  // a new row at the end
+  key(Qt::Key_F2);
+  type("two");
+  key(Qt::Key_Return);
+  key(Qt::Key_Up);  // posted
+  ASSERT_EQ(scalar("SELECT count(*) FROM k"), "2");
+  EXPECT_EQ(form->statusText(), "共2");
+  dialogs.answerMessage(app::MsgResult::Ok);
+  key(Qt::Key_Delete, Qt::ControlModifier);
+  ASSERT_EQ(scalar("SELECT count(*) FROM k"), "1");
+  EXPECT_EQ(form->statusText(), "共1");
+
+  // In a result read in order too.
+  execSql("SELECT * FROM COMPANY WHERE AGE > 0");
+  ASSERT_EQ(form->statusText(), "共3");
+  clickCell(0, 0);
+  dialogs.answerMessage(app::MsgResult::Ok);
+  key(Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_EQ(scalar("SELECT count(*) FROM COMPANY"), "2");
+  EXPECT_EQ(form->statusText(), "共2");
+}
+
 TEST_F(GridEditing, ARowGoneOrDoubledOnTheFileIsReportedAndKept) {
   // Deleted by another user meanwhile: the DELETE finds no row.
   clickTable("COMPANY");

@@ -59,7 +59,7 @@ TEST_F(MainWindow, MainMenuEntriesInOrder) {
   for (const QAction* a : form->MainMenu1->actions()) menus << a->text();
   EXPECT_EQ(menus, (QStringList{"菜单", "工具", "SQL编辑器", "关于"}));
   const auto menu = [&](int i) { return form->MainMenu1->actions()[i]->menu(); };
-  EXPECT_EQ(entries(menu(0)), (QStringList{"N14:打开数据库", "N13:修改数据库密码", "N12:退出"}));
+  EXPECT_EQ(entries(menu(0)), (QStringList{"N14:打开数据库", "N15:新建数据库", "N13:修改数据库密码", "N12:退出"}));
   EXPECT_EQ(entries(menu(1)), (QStringList{"Execel1:导出当前数据", "N16:查看数据库信息",
                                            "N17:优化数据库碎片", "N18:删除当前所有记录", ":-",
                                            "ImportCsv:导入CSV文件", "ShowValuePane:显示单元格内容"}));
@@ -149,12 +149,12 @@ TEST_F(MainWindow, ControlsOfTheTopStrips) {
 // and gives way in width down to the minimum size.
 TEST_F(MainWindow, ResizingGrowsTheSqlBoxListsAndGrid) {
   const int menu = form->MainMenu1->height();
-  for (const QSize client : {QSize(809, 488), QSize(1209, 888), QSize(700, 450)}) {
+  for (const QSize client : {QSize(809, 488), QSize(1209, 888), QSize(1300, 1400), QSize(700, 450)}) {
     form->resize(client.width(), client.height() + menu);
     QApplication::processEvents();
     SCOPED_TRACE(client.width());
     const int wider = client.width() - 809;
-    const int taller = std::max(0, client.height() - 488) / 4;
+    const int taller = std::min(100, std::max(0, client.height() - 488) / 4);  // a few lines at most
     const int sqlBox = 105 + taller;
     EXPECT_EQ(form->GroupBox1->geometry(), QRect(0, 0, form->TabSheet1->width(), 57));
     EXPECT_EQ(form->GroupBox5->geometry(), QRect(0, 57, form->TabSheet1->width(), sqlBox));

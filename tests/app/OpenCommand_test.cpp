@@ -9,6 +9,7 @@
 
 #include "WindowFixture.h"
 #include "app/ErrorDisplay.h"
+#include "support/KeyedDb.h"
 #include "support/ParamLines.h"
 
 using apptest::DialogCall;
@@ -243,6 +244,49 @@ TEST_F(OpenCommand, AnotherFileLeavesNoTraceOfTheFirstsTable) {
   // Only the clicked table's name stays, as it always has.
   EXPECT_EQ(form->CurrentTable, "people");
   EXPECT_TRUE(messages().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// "新建数据库": a save dialog, the new file open and empty, a password at
+// once; an existing file is refused and left as it was.
+TEST_F(OpenCommand, NewDatabaseOpensEmptyAndTakesAPasswordAtOnce) {
+  const std::string path = dir.file("new.db");
+  dialogs.answerFile(QString::fromStdString(path));
+  form->N15->trigger();
+  const auto saves = dialogs.callsOf(apptest::DialogCall::SaveFile);
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].value, "新数据库");
+  EXPECT_TRUE(messages().empty()) << messages()[0].text.toStdString();
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(form->DatabasePath.toStdString(), path);
+  EXPECT_TRUE(form->connection().Connected());
+  EXPECT_EQ(form->ListBox_TableNames->count(), 0);
+
+  execSql("CREATE TABLE t(x); INSERT INTO t VALUES(42)");
+  EXPECT_EQ(items(form->ListBox_TableNames), QStringList{"t"});
+  dialogs.answerPrompt(QString("pw"));
+  dialogs.answerPrompt(QString("pw"));
+  form->N13->trigger();
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0].text, "数据库密码修改完成,请重新打开数据库.");
+  EXPECT_NE(testsupport::fileBytes(path).rfind("SQLite format 3", 0), 0u);  // encrypted
+  dialogs.answerPrompt(QString("pw"));
+  openFile(path);
+  EXPECT_EQ(scalar("SELECT x FROM t"), "42");
+
+  // The same name again: refused, the file untouched.
+  form->connection().Close();
+  const std::string bytes = testsupport::fileBytes(path);
+  dialogs.calls.clear();
+  dialogs.answerFile(QString::fromStdString(path));
+  form->N15->trigger();
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0].text, "文件已存在，请另选一个文件名.");
+  EXPECT_EQ(testsupport::fileBytes(path), bytes);
+  EXPECT_TRUE(dialogs.scriptUsed());
 }
 
 }  // namespace

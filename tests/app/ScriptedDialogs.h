@@ -2,7 +2,9 @@
 // answered from a script. A message box without a scripted answer is
 // answered OK; a file dialog or prompt without one is a test failure and
 // is answered Cancel. A progress dialog records its updates and presses
-// cancel at the first update that the scripted condition accepts.
+// cancel at the first update that the scripted condition accepts; told that
+// the work can no longer be cancelled, it can press cancel once more (a
+// click that comes as the button goes away), which must change nothing.
 #pragma once
 
 #include <cstdint>
@@ -43,11 +45,17 @@ public:
   // when returns true (each dialog once).
   void cancelProgressWhen(CancelWhen when) { m_cancelWhen = std::move(when); }
 
+  // The next progress dialogs press cancel when told that the work is past
+  // its commit.
+  void cancelWhenFinishing(bool on) { m_cancelWhenFinishing = on; }
+
   // Every update of every progress dialog, in order; whether one is shown
-  // now, and how many were cancelled.
+  // now, how many were cancelled and how many said that the work could no
+  // longer be cancelled.
   std::vector<ProgressUpdate> progressUpdates;
   bool progressShown = false;
   int progressCancels = 0;
+  int progressFinishing = 0;
 
   // The next file dialog answers path, or is cancelled (nullopt).
   void answerFile(std::optional<QString> path) { m_files.push_back(std::move(path)); }
@@ -103,9 +111,12 @@ public:
     return std::make_unique<ScriptedProgress>(*this, std::move(onCancel));
   }
 
-  void openUrl(const QString& url) override {
+  bool openUrl(const QString& url) override {
     calls.push_back({DialogCall::Url, {}, url, {}, {}, {}, {}});
+    return urlOpens;
   }
+  // What openUrl answers: whether a browser started.
+  bool urlOpens = true;
 
 private:
   class ScriptedProgress final : public app::ProgressDialog {
@@ -126,11 +137,21 @@ private:
       }
     }
     void setCancelling() override {}
+    void setFinishing() override {
+      EXPECT_EQ(m_finishing, false) << "told twice";
+      m_finishing = true;
+      ++m_owner.progressFinishing;
+      if (m_owner.m_cancelWhenFinishing) {
+        ++m_owner.progressCancels;
+        m_onCancel();
+      }
+    }
 
   private:
     ScriptedDialogs& m_owner;
     std::function<void()> m_onCancel;
     bool m_cancelled = false;
+    bool m_finishing = false;
   };
 
   static std::optional<QString> next(std::deque<std::optional<QString>>& queue, const char* what) {
@@ -151,6 +172,7 @@ private:
   std::deque<std::optional<QString>> m_prompts;
   std::deque<app::MsgResult> m_messages;
   CancelWhen m_cancelWhen;
+  bool m_cancelWhenFinishing = false;
 };
 
 }  // namespace apptest

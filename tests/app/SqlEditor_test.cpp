@@ -128,8 +128,12 @@ TEST_F(SqlRun, FailedCommandShowsItsErrorAndReloadsTheList) {
       {"SELEC 1", "[DAL][Phys][SQLite] ERROR: near \"SELEC\": syntax error."},
       {"SELECT * FROM nosuch", "[DAL][Phys][SQLite] ERROR: no such table: nosuch."},
       {"INSERT INTO nosuch VALUES(1)", "[DAL][Phys][SQLite] ERROR: no such table: nosuch."},
+      // A batch that fails part-way names the statement and what was applied.
       {"CREATE TABLE made(x); INSERT INTO t(id) VALUES(1); CREATE TABLE never(y)",
-       "[DAL][Phys][SQLite] ERROR: UNIQUE constraint failed: t.id."},
+       "[DAL][Phys][SQLite] ERROR: UNIQUE constraint failed: t.id.\r\n"
+       "第2条语句出错：INSERT INTO t(id) VALUES(1)\r\n它之前的1条语句已执行。"},
+      {"SELEC 1; CREATE TABLE never(y)",
+       "[DAL][Phys][SQLite] ERROR: near \"SELEC\": syntax error.\r\n第1条语句出错：SELEC 1\r\n其余语句均未执行。"},
   };
   for (const Case& c : cases) {
     dialogs.calls.clear();
@@ -186,6 +190,34 @@ TEST_F(SqlRun, CommandWithoutUsableConnectionShowsTheErrorOnce) {
   EXPECT_TRUE(messages()[0].text.startsWith("[DAL]")) << messages()[0].text.toStdString();
   EXPECT_EQ(form->statusText(), "");
   EXPECT_EQ(items(form->ListBox_TableNames), (QStringList{"counter", "t"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Counting a result that is not a table window runs under the progress
+// dialog with cancel, like every other long work: the window keeps
+// painting, and a cancel leaves the rows shown without a count.
+TEST_F(SqlRun, CountingAQueryShowsProgressAndCanBeCancelled) {
+  app::SetProgressDelayMs(0);
+  const QString query =
+      "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 1000000) "
+      "SELECT i FROM c WHERE i >= 0";
+  dialogs.cancelProgressWhen([](const apptest::ProgressUpdate&) { return true; });
+  execSql(query);
+  const auto shown = dialogs.callsOf(apptest::DialogCall::Progress);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].caption, "正在统计记录");
+  EXPECT_EQ(dialogs.progressCancels, 1);
+  EXPECT_TRUE(messages().empty()) << messages()[0].text.toStdString();
+  EXPECT_EQ(form->statusText(), "");
+  EXPECT_EQ(gridColumn0().value(0), "1");
+
+  dialogs.cancelProgressWhen({});
+  execSql(query);
+  EXPECT_EQ(form->statusText(), "共1000000");
+  EXPECT_EQ(dialogs.progressCancels, 1);
 }
 
 }  // namespace

@@ -59,7 +59,30 @@ TEST_F(ToolCommands, SampleTableIsListedAtOnceAndASecondPressShowsTheDatabasesEr
   EXPECT_EQ(form->ListBox_TableNames->count(), 4);
 }
 
-TEST_F(ToolCommands, DropAndRenameAskNothingButTheNewName) {
+TEST_F(ToolCommands, DropAsksFirstAndEmptiesTheGrid) {
+  openTwoTables();
+  clickTable("\"b c\"");
+  ASSERT_EQ(gridTitles(), QStringList{"y"});
+  select("\"b c\"");
+  dialogs.answerMessage(app::MsgResult::Cancel);
+  form->N5->trigger();
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0].caption, "信息提示");
+  EXPECT_EQ(messages()[0].text, "你确定要删除表 \"b c\" 吗？表中的数据将全部丢失。");
+  EXPECT_EQ(messages()[0].icon, app::MsgIcon::Question);
+  EXPECT_EQ(messages()[0].buttons, app::MsgButtons::OkCancel);
+  EXPECT_EQ(items(form->ListBox_TableNames), (QStringList{"a", "\"b c\""}));
+  EXPECT_EQ(gridTitles(), QStringList{"y"});
+
+  form->N5->trigger();  // answered OK
+  EXPECT_EQ(messages().size(), 2u);
+  EXPECT_EQ(items(form->ListBox_TableNames), QStringList{"a"});
+  EXPECT_TRUE(gridTitles().isEmpty());
+  EXPECT_TRUE(form->CurrentTable.isEmpty());
+  EXPECT_EQ(form->statusText(), "");
+}
+
+TEST_F(ToolCommands, DropAsksAndRenameAsksTheNewName) {
   openTwoTables();
   select("\"b c\"");
   form->N5->trigger();
@@ -75,7 +98,7 @@ TEST_F(ToolCommands, DropAndRenameAskNothingButTheNewName) {
   EXPECT_EQ(prompts()[0].text, "请输入新数据库表名");
   EXPECT_EQ(prompts()[0].value, "a");
   EXPECT_EQ(prompts()[0].mask, QChar('n'));
-  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(messages().size(), 1u);  // the drop's question
   EXPECT_EQ(scalar("SELECT group_concat(name, '|') FROM sqlite_master"), wanted.toStdString());
   EXPECT_EQ(scalar("SELECT x FROM \"x\"\" ; DROP TABLE a; --\""), "1");
   EXPECT_EQ(form->ListBox_TableNames->count(), 1);
@@ -166,19 +189,19 @@ TEST_F(ToolCommands, InformationPageWithoutViews) {
   EXPECT_EQ(lines[2], "Connection definition parameters");
   EXPECT_TRUE(lines.contains("Password=*****"));
   // The tail: the list of tables and views, the empty list of views, the
-  // tables alone.
-  EXPECT_EQ(lines.mid(lines.size() - 9),
+  // tables under their own heading.
+  EXPECT_EQ(lines.mid(lines.size() - 11),
             (QStringList{"Cache size = 10000", "", "==> 获取数据库中的表名列表:", "a", "\"b c\"", "",
-                         "==> 获取数据库中的查询名列表:", "a", "\"b c\""}));
+                         "==> 获取数据库中的查询名列表:", "", "==> 获取数据库中的数据表列表:", "a", "\"b c\""}));
 }
 
 TEST_F(ToolCommands, InformationPageWithoutTablesAndWithoutADatabase) {
   openFile(plainDb("empty.db", "PRAGMA user_version=1"));
   form->N16->trigger();
   QStringList lines = memoLines();
-  EXPECT_EQ(lines.mid(lines.size() - 5),
+  EXPECT_EQ(lines.mid(lines.size() - 7),
             (QStringList{"Cache size = 10000", "", "==> 获取数据库中的表名列表:", "",
-                         "==> 获取数据库中的查询名列表:"}));
+                         "==> 获取数据库中的查询名列表:", "", "==> 获取数据库中的数据表列表:"}));
   EXPECT_TRUE(messages().empty());
 
   // A new window, nothing opened: the report says why, then the listing
@@ -206,14 +229,18 @@ TEST_F(ToolCommands, PasswordChangeEncryptsReKeysAndDecrypts) {
     SCOPED_TRACE(step.newPassword.toStdString());
     const std::string old(form->DatabasePassword.view());
     dialogs.answerPrompt(step.newPassword);
+    dialogs.answerPrompt(step.newPassword);  // asked again
     form->N13->trigger();
     ASSERT_EQ(messages().size(), 1u) << messages()[0].text.toStdString();
     EXPECT_EQ(messages()[0].text, "数据库密码修改完成,请重新打开数据库.");
     EXPECT_EQ(messages()[0].icon, app::MsgIcon::None);
-    EXPECT_EQ(prompts().back().caption, "数据库加密");
-    EXPECT_EQ(prompts().back().text, "请输入新数据库密码");
-    EXPECT_EQ(prompts().back().value, "");
-    EXPECT_EQ(prompts().back().mask, QChar('*'));
+    ASSERT_EQ(prompts().size(), 2u);
+    for (int i : {0, 1}) {
+      EXPECT_EQ(prompts()[i].caption, "数据库加密");
+      EXPECT_EQ(prompts()[i].text, i == 0 ? "请输入新数据库密码" : "请再次输入新数据库密码");
+      EXPECT_EQ(prompts()[i].value, "");
+      EXPECT_EQ(prompts()[i].mask, QChar('*'));
+    }
     EXPECT_EQ(form->DatabasePassword.view(), step.newPassword.toStdString());
     EXPECT_FALSE(form->connection().Connected());
     EXPECT_EQ(items(form->ListBox_TableNames), (QStringList{"a", "\"b c\""}));
@@ -255,6 +282,7 @@ TEST_F(ToolCommands, PasswordChangeCancelledOrFailingChangesNothing) {
   const std::string bytes = testsupport::fileBytes(path);
   form->DatabasePassword.assign("wrong");
   dialogs.answerPrompt(QString("new"));
+  dialogs.answerPrompt(QString("new"));
   form->N13->trigger();
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_TRUE(messages()[0].text.startsWith("[DAL][Phys][SQLite] ERROR: Cipher: "))
@@ -265,6 +293,122 @@ TEST_F(ToolCommands, PasswordChangeCancelledOrFailingChangesNothing) {
   EXPECT_FALSE(form->connection().Connected());
   EXPECT_EQ(testsupport::lineTexts(form->connection().params()),
             (std::vector<std::string>{"DriverID=SQLite", "Database=" + path, "Password=wrong"}));
+}
+
+TEST_F(ToolCommands, PasswordChangeAsksTwiceAndRefusesAMismatchBeforeTouchingAnything) {
+  const std::string path = encryptedDb("e.db", "right", {"CREATE TABLE t(x)"});
+  dialogs.answerPrompt(QString("right"));
+  openFile(path);
+  ASSERT_TRUE(form->connection().Connected());
+  const auto lines = testsupport::lineTexts(form->connection().params());
+  const std::string bytes = testsupport::fileBytes(path);
+  dialogs.calls.clear();
+
+  // A typo in the second prompt: refused, nothing touched.
+  dialogs.answerPrompt(QString("secret"));
+  dialogs.answerPrompt(QString("secrte"));
+  form->N13->trigger();
+  ASSERT_EQ(prompts().size(), 2u);
+  EXPECT_EQ(prompts()[1].text, "请再次输入新数据库密码");
+  EXPECT_EQ(prompts()[1].mask, QChar('*'));
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0].text, "两次输入的密码不一致，密码未修改.");
+  EXPECT_TRUE(form->connection().Connected());
+  EXPECT_EQ(testsupport::lineTexts(form->connection().params()), lines);
+  EXPECT_EQ(form->DatabasePassword.view(), "right");
+
+  // The second prompt cancelled: nothing either.
+  dialogs.answerPrompt(QString("secret"));
+  dialogs.answerPrompt(std::nullopt);
+  form->N13->trigger();
+  EXPECT_EQ(messages().size(), 1u);
+  EXPECT_TRUE(form->connection().Connected());
+  form->connection().Close();
+  EXPECT_EQ(testsupport::fileBytes(path), bytes);
+  EXPECT_TRUE(dialogs.scriptUsed());
+}
+
+// A cancel of the compaction or the password change is honoured (the file
+// exactly as it was, "已取消") or, once the work is past its commit, plainly
+// refused: the dialog says "正在完成，无法取消" before the button could be
+// pressed, a press then changes nothing, and the panel says what was done.
+TEST_F(ToolCommands, ACancelIsHonouredBeforeTheCommitAndRefusedAfterIt) {
+  app::SetProgressDelayMs(0);
+  enum class Work { Sweep, Rekey, RekeyOtherReserve };
+  struct Case {
+    const char* name;
+    Work work;
+    bool late;
+  };
+  const Case cases[] = {
+      {"sweep, early cancel", Work::Sweep, false},
+      {"sweep, cancel past the commit", Work::Sweep, true},
+      {"re-key, early cancel", Work::Rekey, false},
+      {"re-key, cancel past the commit", Work::Rekey, true},
+      {"rebuild for another algorithm, early cancel", Work::RekeyOtherReserve, false},
+      {"rebuild for another algorithm, cancel past the commit", Work::RekeyOtherReserve, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file("w" + std::to_string(n++) + ".db");
+    encryptedDb(path.substr(path.rfind('/') + 1), "old",
+                {"CREATE TABLE big(v)",
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000)"
+                 " INSERT INTO big SELECT randomblob(500) FROM n",
+                 "DELETE FROM big WHERE rowid % 2 = 0"});
+    dialogs.answerPrompt(QString("old"));
+    openFile(path);
+    form->connection().Close();
+    const std::string before = testsupport::fileBytes(path);
+    dialogs.calls.clear();
+    dialogs.progressUpdates.clear();
+    dialogs.progressCancels = 0;
+    dialogs.progressFinishing = 0;
+    dialogs.cancelWhenFinishing(c.late);
+    if (c.late) dialogs.cancelProgressWhen({});
+    else dialogs.cancelProgressWhen([](const apptest::ProgressUpdate&) { return true; });
+
+    const QString newPassword = c.work == Work::RekeyOtherReserve ? "aes-ctr-128:new" : "new";
+    if (c.work == Work::Sweep) {
+      form->N17->trigger();
+    } else {
+      dialogs.answerPrompt(newPassword);
+      dialogs.answerPrompt(newPassword);
+      form->N13->trigger();
+    }
+    EXPECT_EQ(dialogs.progressCancels, 1);
+    if (c.late) {
+      EXPECT_EQ(dialogs.progressFinishing, 1);
+      EXPECT_NE(testsupport::fileBytes(path), before);
+      if (c.work == Work::Sweep) {
+        EXPECT_TRUE(messages().empty()) << onlyMessage().toStdString();
+        EXPECT_EQ(form->statusText(), "优化完成");
+        EXPECT_LT(testsupport::fileBytes(path).size(), before.size());
+      } else {
+        EXPECT_EQ(onlyMessage(), "数据库密码修改完成,请重新打开数据库.");
+        EXPECT_EQ(form->statusText(), "密码已修改");
+        EXPECT_EQ(form->DatabasePassword.view(), newPassword.toStdString());
+      }
+    } else {
+      EXPECT_EQ(dialogs.progressFinishing, 0);
+      EXPECT_TRUE(messages().empty()) << onlyMessage().toStdString();
+      EXPECT_EQ(form->statusText(), "已取消");
+      EXPECT_EQ(testsupport::fileBytes(path), before);
+      EXPECT_EQ(form->DatabasePassword.view(), "old");
+      // A later command that succeeds takes the word away.
+      form->N16->trigger();
+      EXPECT_EQ(form->statusText(), "");
+    }
+    // The file opens with the password it has now and reads whole.
+    const bool rekeyed = c.late && c.work != Work::Sweep;
+    dialogs.answerPrompt(rekeyed ? newPassword : QString("old"));
+    openFile(path);
+    EXPECT_EQ(scalar("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(scalar("SELECT count(*) FROM big"), "1500");
+    form->connection().Close();
+    EXPECT_TRUE(dialogs.scriptUsed());
+  }
 }
 
 TEST_F(ToolCommands, AboutPageAndUpdateLinkCarryTheCaptionsVersion) {
@@ -279,6 +423,13 @@ TEST_F(ToolCommands, AboutPageAndUpdateLinkCarryTheCaptionsVersion) {
   form->N11->trigger();
   EXPECT_EQ(dialogs.callsOf(DialogCall::Url)[1].text, "http://www.example.com/?v=" + form->ProductName +
                                                            form->windowTitle().mid(form->ProductTitle.size()));
+  EXPECT_TRUE(messages().empty());
+
+  // No browser could be started: the user is told, with the link.
+  dialogs.urlOpens = false;
+  form->N11->trigger();
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0].text, "无法启动浏览器，请手动访问：\r\nhttp://www.example.com/?v=Tabloris1.0");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@
 #include "dbaccess/ConnectionString.h"
 #include "dbaccess/DatabaseConnection.h"
 #include "grid/ResultSet.h"
+#include "grid/RegionalFormats.h"
+#include "support/CLocale.h"
 #include "support/RawDb.h"
 #include "support/Scalar.h"
 #include "support/TempDir.h"
@@ -42,6 +45,21 @@ protected:
     form.reset();
     app::SetProgressDelayMs(app::kProgressDelayMs);  // a test may have set 0
     grid::ResultSet::SetIndexStepMs(grid::ResultSet::DefaultIndexStepMs);  // likewise
+  }
+
+  // Starts the window again as it starts under LANG=name ("de_DE.UTF-8"):
+  // the C library's locale taken from it, as the application object does
+  // before the window is made, and the regional formats of that locale in
+  // place of the user's settings. The C locale is put back after the test.
+  void startUnderLocale(const char* name) {
+    form.reset();
+    cLocale.reset();
+    cLocale.emplace(name);
+    ASSERT_TRUE(cLocale->ok()) << name << " is not installed (scripts/setup-deps.sh makes it)";
+    form = std::make_unique<app::TForm1>(dialogs);
+    form->resultSet().SetFormats(
+        grid::RegionalFormats::FromLocale(QLocale(QString::fromLatin1(name).section(u'.', 0, 0))));
+    form->show();
   }
 
   // A plain database file made by a second engine connection.
@@ -133,6 +151,7 @@ protected:
 
   testsupport::TempDir dir;
   ScriptedDialogs dialogs;
+  std::optional<testsupport::ScopedCLocale> cLocale;  // declared before the window, released after it
   std::unique_ptr<app::TForm1> form;
 };
 

@@ -3,6 +3,8 @@
 // Cancelling a re-key or a sweep of a file of over 200 MB part way leaves the
 // file byte for byte as it was, for one algorithm of each mode.
 #include <algorithm>
+#include <chrono>
+#include <string>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -141,6 +143,94 @@ TEST(WorkControl, CancelledReKeyAndSweepOfABigFileLeaveItAsItWasCounter) {
 }
 TEST(WorkControl, CancelledReKeyAndSweepOfABigFileLeaveItAsItWasBlock) {
   cancelsPartWayAndLeavesTheFile("aes-ecb-192");
+}
+
+}  // namespace
+
+namespace {
+
+// Waits (on this thread) until the work waits at the point past which it
+// cannot be undone.
+void awaitFinishingRequest(const WorkControl& control) {
+  while (!control.finishingRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// The sweep and the re-key ask before their commit: a cancel up to the
+// acknowledgement is honoured (the file as it was), one after it refused
+// (the work finishes).
+TEST(WorkControl, ACancelIsHonouredUpToTheCommitAndRefusedAfterIt) {
+  struct Case {
+    const char* name;
+    bool rekey;
+    const char* newPassword;  // another algorithm rebuilds the file
+  } cases[] = {{"sweep", false, ""}, {"re-key", true, "aes-256:new"}, {"rebuild", true, "aes-ecb-128:new"}};
+  for (const Case& c : cases) {
+    for (const bool late : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (late ? ", late" : ", early"));
+      testsupport::TempDir dir;
+      const std::string path = dir.file("w.db");
+      {
+        dbaccess::DatabaseConnection conn;
+        testsupport::setUp(conn, path, {"Password=aes-256:old"});
+        testsupport::exec(conn, "CREATE TABLE big(v);"
+                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<2000)"
+                                " INSERT INTO big SELECT randomblob(500) FROM n; DELETE FROM big WHERE rowid % 2 = 0");
+      }
+      const std::string before = testsupport::fileBytes(path);
+      WorkControl control;
+      control.requireFinishingAck();
+      bool failed = false;
+      std::thread worker([&] {
+        try {
+          if (c.rekey) {
+            dbaccess::DatabaseConnection conn;
+            testsupport::setUp(conn, path, {"Password=aes-256:old", std::string("NewPassword=") + c.newPassword});
+            conn.setWorkControl(&control);
+            conn.Open();
+            conn.Close();
+          } else {
+            static const dbaccess::SQLiteDriverLink link;
+            dbaccess::DatabaseSweep service;
+            service.SetDriverLink(&link);
+            service.SetDatabase(path);
+            service.SetPassword("aes-256:old");
+            service.Sweep(control);
+          }
+        } catch (...) {
+          failed = true;
+        }
+      });
+      awaitFinishingRequest(control);
+      if (late) control.acknowledgeFinishing();
+      const bool taken = control.cancel();
+      worker.join();
+      EXPECT_EQ(taken, !late);
+      EXPECT_EQ(failed, !late);
+      EXPECT_EQ(control.finishing(), late);
+      if (late) EXPECT_NE(testsupport::fileBytes(path), before);
+      else EXPECT_EQ(testsupport::fileBytes(path), before);
+
+      dbaccess::DatabaseConnection conn;
+      testsupport::setUp(conn, path, {std::string("Password=") + (late && c.rekey ? c.newPassword : "aes-256:old")});
+      EXPECT_EQ(testsupport::scalar(conn, "SELECT count(*) FROM big"), "1000");
+      EXPECT_EQ(testsupport::scalar(conn, "PRAGMA integrity_check"), "ok");
+    }
+  }
+}
+
+// Without an acknowledgement required, the point is passed at once; a
+// cancel before it stops the work there.
+TEST(WorkControl, FinishingWithoutAcknowledgement) {
+  WorkControl free;
+  EXPECT_TRUE(free.enterFinishing());
+  EXPECT_TRUE(free.finishing());
+  EXPECT_FALSE(free.cancel());
+  EXPECT_FALSE(free.cancelled());
+
+  WorkControl stopped;
+  EXPECT_TRUE(stopped.cancel());
+  EXPECT_FALSE(stopped.enterFinishing());
+  EXPECT_FALSE(stopped.finishing());
 }
 
 }  // namespace

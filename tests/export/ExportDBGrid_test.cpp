@@ -4,6 +4,7 @@
 // the rows are cancelled.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -70,9 +71,23 @@ protected:
     for (const grid::Field& f : db.rs.Fields()) rows[0].push_back(textCell(f.DisplayLabel()));
     for (db.rs.First(); !db.rs.Eof(); db.rs.Next()) {
       rows.emplace_back();
-      for (const grid::Field& f : db.rs.Fields()) rows.back().push_back(expectedCell(f.AsString()));
+      for (const grid::Field& f : db.rs.Fields()) rows.back().push_back(expectedOf(f));
     }
     return rows;
+  }
+  // What a field's cell reads back as: a number from its value (its text is
+  // the regional one), anything else as its plain text is classified.
+  static std::string expectedOf(const grid::Field& f) {
+    char shown[40];
+    if (const double* d = std::get_if<double>(&f.Value())) {
+      std::snprintf(shown, sizeof shown, "n:%.15g", *d);
+      return shown;
+    }
+    if (const auto* i = std::get_if<std::int64_t>(&f.Value())) {
+      std::snprintf(shown, sizeof shown, "n:%.15g", static_cast<double>(*i));
+      return shown;
+    }
+    return expectedCell(f.AsString());
   }
 
   // A result of the numbers 1 .. n in one column.
@@ -127,6 +142,7 @@ TEST_F(ExportDBGridTest, EveryFieldOfEveryRowReadsBackAsExported) {
   EXPECT_EQ(expected[1][4], "e:");
   EXPECT_EQ(expected[2][1], "e:");
   EXPECT_EQ(expected[2][4], "s:TRUE");
+  EXPECT_EQ(expected[4][2], "n:1e+20");  // a number, though the grid shows "1E20"
 
   const std::vector<std::string> files = {dir.file("all.xls"), dir.file("all.xlsx")};
   for (const std::string& file : files) {

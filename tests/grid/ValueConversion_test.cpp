@@ -100,6 +100,17 @@ TEST(DateTime, ParsesTheTextForms) {
   EXPECT_EQ(grid::FromJulianDay(5373484.5), std::nullopt);  // 10000-01-01
 }
 
+TEST(DateTime, TwoDigitYearsFallWithinFiftyYearsOfTheCurrentOne) {
+  struct Case {
+    int twoDigits, current, year;
+  } cases[] = {
+      {21, 2025, 2021}, {15, 2025, 2015}, {74, 2025, 2074}, {75, 2025, 1975}, {99, 2025, 1999},
+      {0, 2025, 2000},  {0, 2051, 2100}, {1, 2051, 2001},  {50, 2000, 1950}, {49, 2000, 2049},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(grid::WindowedYear(c.twoDigits, c.current), c.year) << c.twoDigits << " in " << c.current;
+}
+
 TEST(StatementValue, WritesEachKindInItsStatementForm) {
   using dbaccess::ParamType;
   using dbaccess::ParamValue;

@@ -1,0 +1,28 @@
+// What a field's value becomes in an exported sheet: the one place of the
+// export's cell rule, the same whatever the user's regional settings (the
+// grid's texts follow them; a sheet must not):
+//   integer, floating, currency and decimal kinds
+//                    a number cell from the value; an integer or decimal of
+//                    more than 15 significant digits, which a sheet's number
+//                    would round, goes out as its exact decimal text
+//   date and time kinds
+//                    the engine's text forms: "YYYY-MM-DD", "HH:MM:SS.mmm",
+//                    or both joined by a space (the date alone at midnight)
+//   byte kinds       the bytes in hexadecimal, two upper-case digits each
+//   other kinds      the field's plain text (AsString): "True" / "False",
+//                    the whole text of a text
+//   NULL             nothing (an empty cell)
+#pragma once
+
+#include "export/Variant.h"
+
+namespace grid {
+class Field;
+}
+
+namespace exporter {
+
+// The value "cells" receives for the field's value in the current row.
+Variant FieldCell(const grid::Field& field);
+
+}  // namespace exporter
