@@ -27,6 +27,7 @@ protected:
   void changePassword(const QString& typed) {
     dialogs.calls.clear();
     dialogs.answerPrompt(typed);
+    dialogs.answerPrompt(typed);  // asked again
     form->N13->trigger();
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(messages()[0].text, kChanged);
