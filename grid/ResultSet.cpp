@@ -297,7 +297,9 @@ std::int64_t ResultSet::countRows() {
   const std::string text = m_command.Reader().Sql();
   const bool single = m_command.StatementIndex() == 0 && !m_command.HasMore();
   if (const auto sql = single ? CountStatement(text) : std::nullopt) {
-    if (m_runner) return countInSlices(text);
+    if (m_runner) {
+      if (const auto rows = countInSlices(*sql)) return *rows;
+    }
     try {
       dbaccess::StatementBatch batch;
       batch.Reset(m_connection.handle(), *sql);
@@ -312,17 +314,20 @@ std::int64_t ResultSet::countRows() {
   return m_rows.Count();
 }
 
-// The rows a statement yields, counted as the engine's count would, but by
-// stepping the statement itself, a slice at a time between the runner's
-// event-loop turns: a single counting statement could neither show its
-// progress nor be cancelled.
-std::int64_t ResultSet::countInSlices(const std::string& text) {
+// The rows the counting statement counts, counted by stepping its rows
+// ("SELECT 1 FROM (...) A": the same rows, no column of them computed) a
+// slice at a time between the runner's event-loop turns: the counting
+// statement itself could neither show its progress nor be cancelled.
+// Nothing when the engine fails the statement (the caller counts as it
+// would without a runner).
+std::optional<std::int64_t> ResultSet::countInSlices(const std::string& countSql) {
+  constexpr std::string_view kCountHead = "SELECT COUNT(*) ";
+  if (countSql.compare(0, kCountHead.size(), kCountHead) != 0) return std::nullopt;
+  const std::string text = "SELECT 1 " + countSql.substr(kCountHead.size());
   constexpr auto kSliceTime = std::chrono::milliseconds(30);
   const std::uint64_t generation = m_generation;
   auto same = [&] { return m_active && m_generation == generation; };
   dbaccess::StatementBatch batch;
-  batch.Reset(m_connection.handle(), text);
-  if (!batch.PrepareNext(m_command.Params())) return 0;
   std::int64_t rows = 0;
   bool started = false;
   bool ended = false;
@@ -340,7 +345,14 @@ std::int64_t ResultSet::countInSlices(const std::string& text) {
       if ((rows & 4095) == 0 && std::chrono::steady_clock::now() >= until) return true;
     }
   };
-  const bool finished = m_runner(step, [&] { return rows; });
+  bool finished = false;
+  try {
+    batch.Reset(m_connection.handle(), text);
+    if (!batch.PrepareNext(m_command.Params())) return std::nullopt;
+    finished = m_runner(step, [&] { return rows; });
+  } catch (const dbaccess::DalError&) {
+    return std::nullopt;
+  }
   if (!finished || !ended || !same()) throw dbaccess::WorkCancelled();
   return rows;
 }

@@ -25,8 +25,8 @@
 // the total the statement yields, counted by the engine where the
 // statement allows (CountStatement.h) and by fetching every row otherwise;
 // once all rows are fetched, their number is the count. With a runner set
-// (SetLongWorkRunner), the engine's count runs through it too: a second
-// copy of the statement is stepped in slices, and a cancel raises
+// (SetLongWorkRunner), the engine's count runs through it too: the rows of
+// the counting form are stepped in slices, and a cancel raises
 // dbaccess::WorkCancelled with no count.
 //
 // A result that reads one rowid table whole in row-identifier order
@@ -270,8 +270,9 @@ private:
   void fetchUntil(int rows);
   void fetchAll();
   std::int64_t countRows();
-  // The rows text yields, stepped in slices through the runner.
-  std::int64_t countInSlices(const std::string& text);
+  // The rows countSql (CountStatement) counts, stepped in slices through
+  // the runner; nothing when the engine fails it.
+  std::optional<std::int64_t> countInSlices(const std::string& countSql);
   void closeCursor() noexcept;
   void release() noexcept;
   void setCurrent(int recNo);
