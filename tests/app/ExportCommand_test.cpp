@@ -137,6 +137,7 @@ TEST_F(ExportCommand, CancelledCsvExportLeavesTheOldFile) {
   std::ifstream in(path);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the old file");
   EXPECT_EQ(filesInDir(), 2u);
+}
 
 // Under de_DE (a comma as decimal separator, two-digit years) the file is
 // the one any locale gives: well-formed, numbers as number cells from the
