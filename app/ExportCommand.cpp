@@ -104,9 +104,9 @@ public:
     if (!file) return std::nullopt;
     // Rows or columns the chosen format cannot hold are told in the
     // window's language before anything is written (the export's own check
-    // speaks English, for the command line).
+    // speaks English, for the command line). A CSV file holds any number.
     const std::string path = file->toStdString();
-    if (m_data.Active()) {
+    if (m_data.Active() && !exporter::IsCsvFileName(path)) {
       const QString tooLarge =
           sheetTooLargeText(exporter::FormatOfFileName(path), static_cast<std::uint64_t>(m_data.RecordCount()) + 1,
                             static_cast<std::uint64_t>(m_data.FieldCount()));
@@ -162,7 +162,6 @@ private:
   std::function<void()> m_shown;
   std::optional<GridDetached> m_detached;  // declared last: ends first
 };
-
 
 }  // namespace
 

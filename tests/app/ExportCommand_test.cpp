@@ -112,7 +112,7 @@ TEST_F(ExportCommand, CsvFileForDataExchange) {
   const std::string csv = dir.file("people.csv");
   dialogs.answerFile(QString::fromStdString(csv));
   form->Execel1->trigger();
-  EXPECT_TRUE(messages().empty());
+  ASSERT_TRUE(messages().empty()) << messages()[0].text.toStdString();
   std::ifstream in(csv, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
             "\xEF\xBB\xBFid,name,code\r\n1,张三,007\r\n2,Bob,\r\n");
