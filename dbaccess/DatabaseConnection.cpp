@@ -224,6 +224,10 @@ void DatabaseConnection::removeCloseListener(int token) {
 
 int DatabaseConnection::ChangedRows() const noexcept { return m_db ? sqlite3_changes(m_db.get()) : 0; }
 
+std::int64_t DatabaseConnection::LastInsertRowid() const noexcept {
+  return m_db ? sqlite3_last_insert_rowid(m_db.get()) : 0;
+}
+
 void DatabaseConnection::runOnce(const std::string& sql) { stepOnce(handle(), sql); }
 
 }  // namespace dbaccess

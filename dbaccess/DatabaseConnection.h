@@ -97,6 +97,9 @@ public:
   // The engine's count of rows changed by the last INSERT, UPDATE or DELETE
   // that completed on the connection; 0 when closed.
   int ChangedRows() const noexcept;
+  // The row identifier of the last row the connection inserted into a rowid
+  // table outside a trigger (sqlite3_last_insert_rowid); 0 when closed.
+  std::int64_t LastInsertRowid() const noexcept;
 
   // Transactions with named statements; see TransactionState.
   void StartTransaction();

@@ -36,6 +36,8 @@ TableColumnFacts RowReader::TableFacts(const ColumnSource& column) const {
 
 std::string RowReader::Sql() const { return m_st ? copied(sqlite3_sql(m_st)) : std::string(); }
 
+bool RowReader::ReadOnly() const noexcept { return m_st && sqlite3_stmt_readonly(m_st) != 0; }
+
 StorageClass RowReader::Type(int col) const noexcept {
   switch (sqlite3_column_type(m_st, col)) {
     case SQLITE_INTEGER: return StorageClass::Integer;

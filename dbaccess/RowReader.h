@@ -49,6 +49,8 @@ public:
   TableColumnFacts TableFacts(const ColumnSource& column) const;
   // The statement's text as the engine holds it (UTF-8).
   std::string Sql() const;
+  // Whether the statement changes nothing in the database.
+  bool ReadOnly() const noexcept;
 
   StorageClass Type(int col) const noexcept;
   // The value in the form asked for; the engine converts a value stored in

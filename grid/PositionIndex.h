@@ -2,12 +2,8 @@
 // kPeriod-th row in row-identifier order, with the row's position, and the
 // number of rows. It is built in one pass over the table's own b-tree, in
 // steps of bounded time so that a caller can show progress and stop between
-// them: the engine unit's row sampler walks the leaf pages, adding up their
-// cells as COUNT(*) does and reading only the sampled row identifiers, and
-// leaves nothing open between steps. Where it refuses (the schema changed
-// under the connection), a statement over the row identifiers counts the
-// rows inside the engine instead (a layer function lets every kPeriod-th
-// through), open for the rest of the build.
+// them (dbaccess::RowSampleScan walks the table's leaf pages, or counts by a
+// statement where the engine refuses that walk).
 //
 // A position p is reached from the last sample at or before it: the rows
 // with an identifier at or after the sample's, skipping p - position. The
@@ -21,8 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "dbaccess/EngineHandles.h"
-#include "dbaccess/SqlFunctions.h"
+#include "dbaccess/RowSampleScan.h"
 
 namespace grid {
 
@@ -32,10 +27,7 @@ class PositionIndex {
 public:
   static constexpr std::int64_t kPeriod = 1000;
 
-  struct Sample {
-    std::int64_t position;
-    std::int64_t rowid;
-  };
+  using Sample = dbaccess::RowSampleScan::Sample;
 
   PositionIndex() = default;
   PositionIndex(const PositionIndex&) = delete;
@@ -49,10 +41,10 @@ public:
   // (the build is then dropped).
   bool Step(std::chrono::steady_clock::duration budget);
   // Drops a build under way; the index in use stays.
-  void Abort() noexcept;
-  bool Building() const noexcept { return m_underWay; }
+  void Abort() noexcept { m_scan.Abort(); }
+  bool Building() const noexcept { return m_scan.UnderWay(); }
   // Rows counted by the build under way.
-  std::int64_t Counted() const noexcept { return m_byPages ? m_counted : m_sampler.rows; }
+  std::int64_t Counted() const noexcept { return m_scan.Counted(); }
 
   bool Ready() const noexcept { return m_ready; }
   // How many builds have completed: a caller tells a completed build from
@@ -76,24 +68,7 @@ public:
   std::size_t BytesHeld() const noexcept { return m_samples.capacity() * sizeof(Sample); }
 
 private:
-  static void addSample(void* self, sqlite3_int64 position, sqlite3_int64 rowid) noexcept;
-  bool stepByStatement(std::chrono::steady_clock::time_point until);
-  bool stepByPages(std::chrono::steady_clock::time_point until);
-  void startStatement();
-  bool finish();
-
-  bool m_underWay = false;
-  bool m_byPages = false;
-  sqlite3_int64 m_counted = 0;
-  sqlite3_int64 m_lastRowid = 0;
-  std::string m_schema;
-  std::string m_table;
-  std::string m_rowid;
-  dbaccess::StmtHandle m_build;
-  std::string m_buildSql;
-  sqlite3* m_db = nullptr;
-  dbaccess::RowSampler m_sampler;
-  std::vector<Sample> m_building;
+  dbaccess::RowSampleScan m_scan;
   std::vector<Sample> m_samples;
   std::int64_t m_rows = 0;
   std::uint64_t m_completed = 0;

@@ -11,7 +11,6 @@
 #include "dbaccess/BusyCursor.h"
 #include "dbaccess/DatabaseConnection.h"
 #include "dbaccess/WorkControl.h"
-#include "engine/Engine.h"
 #include "grid/ResultSet.h"
 
 namespace grid {
@@ -37,7 +36,7 @@ bool ResultSet::startWindow(bool keepIndex) {
   m_inOrder = 0;
   const bool single = m_command.StatementIndex() == 0 && !m_command.HasMore();
   std::optional<SeekableSource> source;
-  if (single) source = FindSeekableSource(m_connection.handle(), m_command.Statement());
+  if (single) source = FindSeekableSource(m_connection.handle(), m_command.Reader());
   if (!source) {
     m_window.reset();
     return false;
@@ -278,7 +277,7 @@ void ResultSet::windowPosted(bool inserting, std::vector<FieldValue>& row) {
   const int shown = m_current - 1;
   std::int64_t rowid = 0;
   if (inserting) {
-    rowid = sqlite3_last_insert_rowid(m_connection.handle());
+    rowid = m_connection.LastInsertRowid();
     m_localRow = -1;
   } else {
     const int column = m_window->Source().rowidColumn;

@@ -2,7 +2,8 @@
 
 #include <string_view>
 
-#include "dbaccess/EngineHandles.h"
+#include "dbaccess/DalError.h"
+#include "dbaccess/Statement.h"
 #include "dbaccess/NameEncoding.h"
 #include "dbaccess/QuickQuery.h"
 #include "dbaccess/SqlLexing.h"
@@ -65,14 +66,14 @@ bool isPunct(const Token& t, char c) { return !t.word && !t.quoted && t.text.siz
 int rowidColumnOf(sqlite3* db, const SeekableSource& source) {
   const std::string sql = "SELECT " + dbaccess::QuoteIdentifier(source.rowidName) + " FROM " +
                           dbaccess::QuoteIdentifier(source.schema) + "." + dbaccess::QuoteIdentifier(source.table);
-  sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
-    sqlite3_finalize(raw);
+  dbaccess::Statement st;
+  try {
+    st.Prepare(db, sql);
+  } catch (const dbaccess::DalError&) {
     return -1;
   }
-  const dbaccess::StmtHandle st(raw);
-  const char* origin = sqlite3_column_origin_name(raw, 0);
-  if (!origin) return -1;
+  const std::string origin = st.Reader().Column(0).originColumn;
+  if (origin.empty()) return -1;
   for (std::size_t c = 0; c < source.columns.size(); ++c)
     if (dbaccess::equalsNoCase(source.columns[c], origin)) return static_cast<int>(c);
   return -1;
@@ -129,29 +130,27 @@ std::optional<FromName> SeekableShape(const std::string& sql) {
   return from;
 }
 
-std::optional<SeekableSource> FindSeekableSource(sqlite3* db, sqlite3_stmt* st) noexcept {
+std::optional<SeekableSource> FindSeekableSource(sqlite3* db, const dbaccess::RowReader& statement) noexcept {
   try {
-    if (!db || !st || !sqlite3_stmt_readonly(st)) return std::nullopt;
-    const char* text = sqlite3_sql(st);
-    if (!text) return std::nullopt;
+    if (!db || !statement.ReadOnly()) return std::nullopt;
+    const std::string text = statement.Sql();
     const auto from = SeekableShape(text);
     if (!from) return std::nullopt;
 
     SeekableSource source;
-    const int columns = sqlite3_column_count(st);
+    const int columns = statement.ColumnCount();
     if (columns <= 0) return std::nullopt;
     for (int c = 0; c < columns; ++c) {
-      const char* schema = sqlite3_column_database_name(st, c);
-      const char* table = sqlite3_column_table_name(st, c);
-      const char* origin = sqlite3_column_origin_name(st, c);
-      if (!schema || !table || !origin) return std::nullopt;
+      const dbaccess::ColumnSource column = statement.Column(c);
+      if (column.originDatabase.empty() || column.originTable.empty() || column.originColumn.empty())
+        return std::nullopt;
       if (c == 0) {
-        source.schema = schema;
-        source.table = table;
-      } else if (source.schema != schema || source.table != table) {
+        source.schema = column.originDatabase;
+        source.table = column.originTable;
+      } else if (source.schema != column.originDatabase || source.table != column.originTable) {
         return std::nullopt;
       }
-      source.columns.emplace_back(origin);
+      source.columns.push_back(column.originColumn);
     }
     // The FROM clause names the table itself, not a view over it.
     if (!dbaccess::equalsNoCase(from->table, source.table)) return std::nullopt;

@@ -22,8 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "dbaccess/RowReader.h"
+
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace grid {
 
@@ -35,10 +36,10 @@ struct SeekableSource {
   int rowidColumn = -1;              // the result column holding the row identifier, or -1
 };
 
-// The source of the prepared statement st of db when its rows can be reached
-// by seeking; nothing otherwise. Raises nothing: a look-up the engine refuses
-// makes the statement sequential.
-std::optional<SeekableSource> FindSeekableSource(sqlite3* db, sqlite3_stmt* st) noexcept;
+// The source of the prepared statement that statement reads, on db, when its
+// rows can be reached by seeking; nothing otherwise. Raises nothing: a
+// look-up the engine refuses makes the statement sequential.
+std::optional<SeekableSource> FindSeekableSource(sqlite3* db, const dbaccess::RowReader& statement) noexcept;
 
 // The text's shape alone (the first of the two checks): the table the FROM
 // clause names, with its database when the text gives one.

@@ -5,7 +5,6 @@
 #include <limits>
 #include <stdexcept>
 
-#include "dbaccess/EngineError.h"
 #include "dbaccess/NameEncoding.h"
 #include "dbaccess/RowReader.h"
 #include "grid/RowCodec.h"
@@ -17,19 +16,10 @@ namespace {
 constexpr std::int64_t kNoRowid = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kMaxRowid = std::numeric_limits<std::int64_t>::max();
 
-// Resets a statement when a read leaves, so that no read lock stays held.
-struct ResetOnExit {
-  sqlite3_stmt* st;
-  ~ResetOnExit() {
-    sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
-  }
-};
-
 }  // namespace
 
 TableWindow::TableWindow(sqlite3* db, SeekableSource source, std::vector<ColumnKind> kinds)
-    : m_db(db), m_source(std::move(source)), m_kinds(std::move(kinds)) {
+    : m_db(db), m_source(std::move(source)), m_kinds(std::move(kinds)), m_changes(db) {
   const std::string rowid = dbaccess::QuoteIdentifier(m_source.rowidName);
   const std::string table =
       dbaccess::QuoteIdentifier(m_source.schema) + "." + dbaccess::QuoteIdentifier(m_source.table);
@@ -40,15 +30,9 @@ TableWindow::TableWindow(sqlite3* db, SeekableSource source, std::vector<ColumnK
   m_countSql = "SELECT COUNT(*) FROM " + table + " WHERE " + rowid + " >= ?1 AND " + rowid + " < ?2";
 }
 
-sqlite3_stmt* TableWindow::prepared(dbaccess::StmtHandle& st, const std::string& sql) {
-  if (!st) {
-    sqlite3_stmt* raw = nullptr;
-    const int rc = sqlite3_prepare_v3(m_db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
-    dbaccess::StmtHandle prepared(raw);
-    dbaccess::checkEngine(m_db, rc, sql);
-    st = std::move(prepared);
-  }
-  return st.get();
+dbaccess::Statement& TableWindow::prepared(dbaccess::Statement& st, const std::string& sql) {
+  if (!st.Prepared()) st.Prepare(m_db, sql, true);
+  return st;
 }
 
 // Rows are mostly asked for next to the last one asked for: the run found
@@ -98,25 +82,23 @@ void TableWindow::encodeRow(Run& run, std::size_t at, const std::vector<FieldVal
 }
 
 void TableWindow::readInto(Run& run, std::int64_t from, std::int64_t skip, std::int64_t limit) {
-  sqlite3_stmt* st = prepared(m_read, m_readSql);
-  const ResetOnExit reset{st};
-  sqlite3_bind_int64(st, 1, from);
-  sqlite3_bind_int64(st, 2, limit);
-  sqlite3_bind_int64(st, 3, skip);
-  const dbaccess::RowReader reader(st);
+  dbaccess::Statement& st = prepared(m_read, m_readSql);
+  const dbaccess::ResetOnExit reset(st);
+  st.Bind(1, from);
+  st.Bind(2, limit);
+  st.Bind(3, skip);
+  const dbaccess::RowReader reader = st.Reader();
   const int columns = static_cast<int>(m_kinds.size());
   const auto expected = static_cast<std::size_t>(std::min<std::int64_t>(limit, 64));
   run.rowids.reserve(expected);
   run.starts.reserve(expected);
   run.data.reserve(expected * 64);
-  int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+  while (st.Step()) {
     m_scratch.clear();
     for (int c = 0; c < columns; ++c) m_scratch.push_back(ReadValue(reader, c, m_kinds[static_cast<std::size_t>(c)]));
     encodeRow(run, run.starts.size(), m_scratch);
-    run.rowids.push_back(sqlite3_column_int64(st, columns));
+    run.rowids.push_back(reader.Int64(columns));
   }
-  if (rc != SQLITE_DONE) throw dbaccess::engineError(m_db, rc, m_readSql);
 }
 
 TableWindow::Outcome TableWindow::ReadRun(std::int64_t position, std::int64_t count) {
@@ -184,13 +166,12 @@ bool TableWindow::RowAfter(std::int64_t position) {
 
 std::int64_t TableWindow::PositionOf(std::int64_t rowid) {
   const PositionIndex::Sample s = m_index.ByRowid(rowid);
-  sqlite3_stmt* st = prepared(m_count, m_countSql);
-  const ResetOnExit reset{st};
-  sqlite3_bind_int64(st, 1, s.rowid);
-  sqlite3_bind_int64(st, 2, rowid);
-  const int rc = sqlite3_step(st);
-  if (rc != SQLITE_ROW) throw dbaccess::engineError(m_db, rc, m_countSql);
-  return s.position + sqlite3_column_int64(st, 0);
+  dbaccess::Statement& st = prepared(m_count, m_countSql);
+  const dbaccess::ResetOnExit reset(st);
+  st.Bind(1, s.rowid);
+  st.Bind(2, rowid);
+  st.Step();
+  return s.position + st.Reader().Int64(0);
 }
 
 void TableWindow::shiftAfter(std::int64_t position, std::int64_t delta) {
@@ -276,20 +257,9 @@ void TableWindow::Trim(std::int64_t keepFirst, std::int64_t keepLast) noexcept {
   }
 }
 
-std::int64_t TableWindow::dataVersion() {
-  sqlite3_stmt* st = prepared(m_version, "PRAGMA data_version");
-  const ResetOnExit reset{st};
-  return sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
-}
+void TableWindow::MarkCurrent() { m_changes.Mark(); }
 
-void TableWindow::MarkCurrent() {
-  m_markedVersion = dataVersion();
-  m_markedChanges = sqlite3_total_changes64(m_db);
-}
-
-bool TableWindow::Current() {
-  return m_markedVersion >= 0 && dataVersion() == m_markedVersion && sqlite3_total_changes64(m_db) == m_markedChanges;
-}
+bool TableWindow::Current() { return m_changes.Unchanged(); }
 
 std::int64_t TableWindow::RowsHeld() const noexcept {
   std::int64_t n = 0;

@@ -24,7 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "dbaccess/EngineHandles.h"
+#include "dbaccess/ChangeWatch.h"
+#include "dbaccess/Statement.h"
 #include "grid/ColumnKind.h"
 #include "grid/FieldValue.h"
 #include "grid/PositionIndex.h"
@@ -108,22 +109,19 @@ private:
   // Shifts the runs starting after position by delta.
   void shiftAfter(std::int64_t position, std::int64_t delta);
   void encodeRow(Run& run, std::size_t at, const std::vector<FieldValue>& values);
-  sqlite3_stmt* prepared(dbaccess::StmtHandle& st, const std::string& sql);
+  dbaccess::Statement& prepared(dbaccess::Statement& st, const std::string& sql);
   // Reads rows with identifiers from `from` on, skipping `skip`, at most
   // limit, into run.
   void readInto(Run& run, std::int64_t from, std::int64_t skip, std::int64_t limit);
-  std::int64_t dataVersion();
 
   sqlite3* m_db;
   SeekableSource m_source;
   std::vector<ColumnKind> m_kinds;
   std::string m_readSql;
   std::string m_countSql;
-  dbaccess::StmtHandle m_read;
-  dbaccess::StmtHandle m_count;
-  dbaccess::StmtHandle m_version;
-  std::int64_t m_markedVersion = -1;
-  std::int64_t m_markedChanges = -1;
+  dbaccess::Statement m_read;
+  dbaccess::Statement m_count;
+  dbaccess::ChangeWatch m_changes;
   PositionIndex m_index;
   Runs m_runs;
   mutable Runs::iterator m_hint = m_runs.end();  // the run found last
