@@ -8,6 +8,7 @@
 
 #include "dbaccess/SqlLexing.h"
 #include "dbaccess/TextUtil.h"
+#include "engine/Engine.h"
 
 namespace dbaccess {
 namespace {
@@ -65,6 +66,21 @@ bool IsPlainIdentifier(const std::string& name) {
 }
 
 std::string QuoteIdentifier(const std::string& name) { return EncloseDoubling(name, '"'); }
+
+// A name the engine reads unquoted as that one identifier: A-Z, a-z or "_",
+// then also digits and "$" ("#" ends a name there), and none of its
+// keywords nor of the listing's.
+std::string SqlName(const std::string& name) {
+  const bool plain = !name.empty() && (isAsciiLetter(name[0]) || name[0] == '_') &&
+                     std::all_of(name.begin() + 1, name.end(),
+                                 [](char c) { return isAsciiLetter(c) || isDigit(c) || c == '_' || c == '$'; });
+  const bool keyword = IsSqlKeyword(name) || sqlite3_keyword_check(name.data(), static_cast<int>(name.size())) != 0;
+  return plain && !keyword ? name : QuoteIdentifier(name);
+}
+
+std::string SqlName(const std::string& schema, const std::string& name) {
+  return schema.empty() ? SqlName(name) : SqlName(schema) + "." + SqlName(name);
+}
 
 std::string QuoteLiteral(const std::string& text) { return EncloseDoubling(text, '\''); }
 

@@ -29,6 +29,14 @@ std::string EncodeFullName(const std::string& catalog, const std::string& name,
 // A name as a double-quoted SQL identifier, inner double quotes doubled.
 std::string QuoteIdentifier(const std::string& name);
 
+// A name (as the engine holds it, quotes removed) as generated SQL writes
+// it: as it is when it is a plain identifier and no keyword, else through
+// QuoteIdentifier. Unlike the listing's encoding, a name that only looks
+// quoted ("[t]") is quoted, never taken for the quoted form of another.
+std::string SqlName(const std::string& name);
+// The same with its database before it ("main.t") when schema is not empty.
+std::string SqlName(const std::string& schema, const std::string& name);
+
 // A text as a single-quoted SQL literal, inner single quotes doubled.
 std::string QuoteLiteral(const std::string& text);
 

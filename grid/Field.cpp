@@ -16,7 +16,7 @@ const std::string& Field::DisplayLabel() const { return Info().fieldName; }
 
 const FieldValue& Field::Value() const {
   m_owner->checkField(*this);
-  return m_owner->m_currentValues[static_cast<std::size_t>(m_owner->m_fieldColumns[static_cast<std::size_t>(m_index)])];
+  return m_owner->m_currentRow.values[static_cast<std::size_t>(m_owner->m_fieldColumns[static_cast<std::size_t>(m_index)])];
 }
 
 std::string Field::AsString() const { return grid::AsString(Value(), Info(), m_owner->m_formats); }

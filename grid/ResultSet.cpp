@@ -8,14 +8,14 @@
 #include "dbaccess/BusyCursor.h"
 #include "dbaccess/DalError.h"
 #include "dbaccess/DatabaseConnection.h"
-#include "dbaccess/StatementBatch.h"
 #include "dbaccess/TextUtil.h"
 #include "dbaccess/TransactionState.h"
+#include "dbaccess/StatementBatch.h"
 #include "dbaccess/WorkControl.h"
-#include "grid/CountStatement.h"
 #include "grid/FieldText.h"
-#include "grid/UpdateTable.h"
-#include "grid/ValueConversion.h"
+#include "grid/InOrderRows.h"
+#include "grid/SeekableSource.h"
+#include "grid/TableWindow.h"
 #include "grid/ValueText.h"
 
 namespace grid {
@@ -42,7 +42,7 @@ ResultSet::ResultSet(dbaccess::DatabaseConnection& connection)
     : m_connection(connection),
       m_command(connection),
       m_formats(RegionalFormats::FromSystem()),
-      m_writeCommand(connection) {
+      m_writer(connection) {
   m_closeToken = connection.addCloseListener([this] { Close(); });
   m_cursorToken = connection.transactionState().AddCursorCloser([this] { closeCursor(); });
 }
@@ -103,25 +103,47 @@ void ResultSet::openStatement() {
   startResult(row);
 }
 
-// Describes the statement at hand and fetches its first rowset.
+// Describes the statement at hand, settles the update table and takes the
+// row source: a window when the statement reads one table whole (keepIndex
+// keeps the index of the window in use, built anew by Refresh just
+// before), else the rows read in order. The first rowset is read.
 void ResultSet::startResult(bool rowAtHand, bool keepIndex) {
   const dbaccess::RowReader reader = m_command.Reader();
   std::vector<ColumnInfo> columns = DescribeColumns(reader, rowAtHand);
   if (!sameFields(columns, m_columns)) ++m_generation;
   m_columns = std::move(columns);
-  m_updateTable = SettleUpdateTable(reader.Sql(), m_columns);
-  m_writeTable = WriteTableName(m_updateTable, m_connection.defaultCatalog());
+  m_target = SettleUpdateTable(m_connection.handle(), reader.Sql(), m_columns);
   m_fieldColumns.clear();
   for (std::size_t i = 0; i < m_columns.size(); ++i)
     if (!m_columns[i].hidden) m_fieldColumns.push_back(static_cast<int>(i));
   m_active = true;
   m_state = DataSetState::dsBrowse;
   m_modified = false;
-  m_atEnd = !rowAtHand;
-  m_count.reset();
-  if (startWindow(keepIndex)) return;
-  if (rowAtHand) appendRowAtHand();
-  fetch(RowsetSize - m_rows.Count());
+  m_localRow = -1;
+  m_currentRowid.reset();
+
+  std::vector<ColumnKind> kinds;
+  for (const ColumnInfo& c : m_columns) kinds.push_back(c.kind);
+  RowSource::Listener& listener = *this;
+  const bool single = m_command.StatementIndex() == 0 && !m_command.HasMore();
+  std::optional<SeekableSource> seekable;
+  if (single) seekable = FindSeekableSource(m_connection.handle(), reader);
+  if (!seekable) {
+    m_source = std::make_unique<InOrderRows>(listener, m_connection, m_command, std::move(kinds), rowAtHand, RowsetSize);
+    m_source->ReadOn(RowsetSize - m_source->InOrder());
+    return;
+  }
+  auto* window = dynamic_cast<TableWindow*>(m_source.get());
+  const bool keep = keepIndex && window && window->Source() == *seekable && window->Index()->Ready();
+  if (keep) {
+    window->Restart();
+  } else {
+    m_source = std::make_unique<TableWindow>(listener, m_connection.handle(), std::move(*seekable), std::move(kinds),
+                                             RowsetSize);
+  }
+  // Nothing stays open between reads: the statement lets go of the table.
+  m_command.ResetCurrent();
+  m_source->ReadOn(RowsetSize);
 }
 
 // Runs body between the observers' reset notices. When body fails, the
@@ -156,24 +178,19 @@ void ResultSet::Open() {
 
 void ResultSet::release() noexcept {
   m_command.Reset();
-  m_rows.Clear();
-  m_window.reset();
-  m_inOrder = 0;
+  m_source.reset();
   m_localRow = -1;
   m_currentRowid.reset();
   m_columns.clear();
   m_fieldColumns.clear();
-  m_updateTable.clear();
-  m_writeTable.clear();
+  m_target = UpdateTarget{};
   m_state = DataSetState::dsBrowse;
   m_modified = false;
   m_nextPlaceholder = -1;
   m_active = false;
-  m_atEnd = true;
   m_eof = true;
   m_current = 0;
-  m_count.reset();
-  m_currentValues.clear();
+  m_currentRow = Row{};
   m_cachedRow = -1;
   ++m_generation;
 }
@@ -185,133 +202,100 @@ void ResultSet::Close() noexcept {
   notify([](ResultSetObserver& o) { o.ResultSetReset(); });
 }
 
-// A rollback is coming: the statement must stop reading. The rows fetched
-// so far stay, and are then all the rows there are.
+// A rollback is coming: the source must stop reading. The rows read so far
+// stay.
 void ResultSet::closeCursor() noexcept {
-  if (m_window) {
-    // Nothing is open between reads; only an index build under way stops.
-    m_window->Index().Abort();
-    return;
+  if (m_active && m_source) m_source->StopReading();
+}
+
+// --- the rows ---
+
+std::int64_t ResultSet::viewRows() const noexcept {
+  return (m_source ? m_source->Rows() : 0) + (m_localRow >= 0 ? 1 : 0);
+}
+
+std::int64_t ResultSet::position(int row) const noexcept {
+  return row - (m_localRow >= 0 && row > m_localRow ? 1 : 0);
+}
+
+int ResultSet::viewRow(std::int64_t at) const noexcept {
+  return static_cast<int>(at + (m_localRow >= 0 && at >= m_localRow ? 1 : 0));
+}
+
+void ResultSet::RowsRead(std::int64_t first, std::int64_t count) {
+  m_cachedRow = -1;
+  if (m_inReset || count <= 0) return;
+  const int at = viewRow(first);
+  const int rows = viewRow(first + count - 1) - at + 1;
+  notify([&](ResultSetObserver& o) { o.RowsFetched(at, rows); });
+}
+
+// The count became known or changed: the views hear of it, and a table that
+// ended earlier than counted takes the current row with it.
+void ResultSet::CountChanged() {
+  m_cachedRow = -1;
+  if (m_inReset) return;
+  notify([](ResultSetObserver& o) { o.RecordCountKnown(); });
+  const int rows = static_cast<int>(viewRows());
+  if (m_current > rows) {
+    const int previous = m_current;
+    m_current = rows;
+    if (rows > 0 && RowAtHand(rows - 1)) readRow(rows - 1, m_currentRow);
+    notify([&](ResultSetObserver& o) { o.CurrentRowChanged(previous, rows); });
   }
-  if (!m_active || m_atEnd) return;
-  m_command.ResetCurrent();
-  m_atEnd = true;
 }
 
-void ResultSet::appendRowAtHand() {
-  const dbaccess::RowReader reader = m_command.Reader();
-  m_scratchRow.clear();
-  for (std::size_t i = 0; i < m_columns.size(); ++i)
-    m_scratchRow.push_back(ReadValue(reader, static_cast<int>(i), m_columns[i].kind));
-  m_rows.Append(m_scratchRow);
+void ResultSet::holdRows(int first, int last) {
+  if (!m_source || last < first) return;
+  first = std::max(first, 0);
+  if (m_source->NeedsIndex(position(first), position(last))) ensureIndex();
+  m_source->Hold(position(first), position(last));
 }
 
-// Fetches up to limit more rows; returns how many came.
-int ResultSet::fetch(int limit) {
-  const int before = m_rows.Count();
-  auto report = [&] {
-    const int added = m_rows.Count() - before;
-    if (added > 0 && !m_inReset) notify([&](ResultSetObserver& o) { o.RowsFetched(before, added); });
-    return added;
-  };
-  // Reaching the end settles the count: a count taken earlier may differ
-  // from the rows there are when another connection changed the table.
-  auto reportEnd = [&] {
-    if (m_atEnd && !m_inReset) notify([](ResultSetObserver& o) { o.RecordCountKnown(); });
-  };
-  try {
-    while (!m_atEnd && m_rows.Count() - before < limit) {
-      if (m_command.Fetch()) appendRowAtHand();
-      else m_atEnd = true;
-    }
-  } catch (...) {
-    // A failed step has reset the statement; stepping it again would start
-    // it over. What was fetched stays.
-    m_atEnd = true;
-    report();
-    reportEnd();
-    throw;
-  }
-  const int added = report();
-  reportEnd();
-  return added;
-}
-
-void ResultSet::fetchUntil(int rows) {
-  if (rows > m_rows.Count()) fetch(rows - m_rows.Count());
-}
-
-void ResultSet::fetchAll() { fetch(INT_MAX); }
+void ResultSet::readRow(int row, Row& into) const { m_source->Read(position(row), into); }
 
 int ResultSet::FetchMore() {
-  if (!m_active || m_atEnd) return 0;
+  if (!m_active || m_source->Counted()) return 0;
   dbaccess::BusyCursor busy;
-  return m_window ? windowFetchInOrder(RowsetSize) : fetch(RowsetSize);
+  return static_cast<int>(m_source->ReadOn(RowsetSize));
 }
 
 int ResultSet::FetchedCount() const noexcept {
-  if (!m_window) return m_rows.Count();
-  return static_cast<int>(m_inOrder + (m_localRow >= 0 && m_localRow <= m_inOrder ? 1 : 0));
+  if (!m_source) return 0;
+  const std::int64_t inOrder = m_source->InOrder();
+  return static_cast<int>(inOrder + (m_localRow >= 0 && m_localRow <= inOrder ? 1 : 0));
 }
+
+bool ResultSet::AllFetched() const noexcept { return !m_active || m_source->Counted(); }
 
 bool ResultSet::RowAtHand(int row) const noexcept {
   if (!m_active || row < 0) return false;
-  if (!m_window) return row < m_rows.Count();
-  return row == m_localRow || m_window->Held(tablePosition(row));
+  return row == m_localRow || m_source->Held(position(row));
 }
 
 void ResultSet::FetchRows(int first, int last) {
   if (!m_active) return;
   dbaccess::BusyCursor busy;
-  if (m_window) holdRows(first, last);
-  else if (last >= 0) fetchUntil(last + 1);
+  holdRows(first, last);
 }
 
-std::size_t ResultSet::RowBytesHeld() const noexcept {
-  return m_rows.BytesHeld() + (m_window ? m_window->BytesHeld() : 0);
-}
+std::size_t ResultSet::RowBytesHeld() const noexcept { return m_source ? m_source->BytesHeld() : 0; }
 
 std::int64_t ResultSet::RecordCount() {
   if (!m_active) return 0;
-  if (m_window) {
-    ensureIndex();
-    return windowRows();
+  ensureIndex();
+  if (m_runner) {
+    if (const auto sql = m_source->CountingStatement()) {
+      if (const auto rows = countInSlices(*sql)) m_source->TakeCount(*rows);
+    }
   }
-  if (!m_atEnd && !m_count) {
-    m_count = countRows();
-    if (!m_inReset) notify([](ResultSetObserver& o) { o.RecordCountKnown(); });
-  }
-  return m_atEnd ? m_rows.Count() : *m_count;
+  return m_source->Count() + (m_localRow >= 0 ? 1 : 0);
 }
 
 std::int64_t ResultSet::KnownRecordCount() const noexcept {
   if (!m_active) return 0;
-  if (m_window) return m_atEnd ? windowRows() : -1;
-  if (m_atEnd) return m_rows.Count();
-  if (!m_count) return -1;
-  return std::max<std::int64_t>(*m_count, m_rows.Count());
-}
-
-std::int64_t ResultSet::countRows() {
-  dbaccess::BusyCursor busy;
-  const std::string text = m_command.Reader().Sql();
-  const bool single = m_command.StatementIndex() == 0 && !m_command.HasMore();
-  if (const auto sql = single ? CountStatement(text) : std::nullopt) {
-    if (m_runner) {
-      if (const auto rows = countInSlices(*sql)) return *rows;
-    }
-    try {
-      dbaccess::StatementBatch batch;
-      batch.Reset(m_connection.handle(), *sql);
-      if (batch.PrepareNext(m_command.Params()) && batch.Execute(m_command.Params()))
-        return batch.Reader().Int64(0);
-    } catch (const dbaccess::DalError&) {
-      // The counting form fails where the statement itself runs: count the
-      // rows by fetching them.
-    }
-  }
-  fetchAll();
-  return m_rows.Count();
+  const std::int64_t known = m_source->KnownCount();
+  return known < 0 ? -1 : known + (m_localRow >= 0 ? 1 : 0);
 }
 
 // The rows the counting statement counts, counted by stepping its rows
@@ -326,7 +310,8 @@ std::optional<std::int64_t> ResultSet::countInSlices(const std::string& countSql
   const std::string text = "SELECT 1 " + countSql.substr(kCountHead.size());
   constexpr auto kSliceTime = std::chrono::milliseconds(30);
   const std::uint64_t generation = m_generation;
-  auto same = [&] { return m_active && m_generation == generation; };
+  const RowSource* source = m_source.get();
+  auto same = [&] { return m_active && m_generation == generation && m_source.get() == source; };
   dbaccess::StatementBatch batch;
   std::int64_t rows = 0;
   bool started = false;
@@ -361,25 +346,26 @@ void ResultSet::setCurrent(int recNo) {
   const int previous = m_current;
   m_current = recNo;
   if (recNo <= 0) {
-    m_currentValues.assign(m_columns.size(), FieldValue{});
-  } else if (!m_window) {
-    m_rows.Read(recNo - 1, ColumnCount(), m_currentValues);
+    m_currentRow.values.assign(m_columns.size(), FieldValue{});
+    m_currentRow.stored.clear();
+    m_currentRowid.reset();
   } else if (recNo - 1 != m_localRow) {  // a new row keeps the values its caller set
-    // A table that ended earlier than counted moves the row up to its new
+    // A source that ended earlier than counted moves the row up to its new
     // last row.
     for (int tries = 0; recNo > 0 && !RowAtHand(recNo - 1) && tries < 3; ++tries) {
       holdRows(recNo - 1, recNo - 1);
-      if (m_atEnd) recNo = std::min<int>(recNo, static_cast<int>(windowRows()));
+      if (m_source->Counted()) recNo = std::min<int>(recNo, static_cast<int>(viewRows()));
     }
     m_current = recNo;
     m_currentRowid.reset();
     if (recNo > 0 && RowAtHand(recNo - 1)) {
-      readWindowRow(recNo - 1, m_currentValues);
-      m_currentRowid = m_window->RowidAt(tablePosition(recNo - 1));
+      readRow(recNo - 1, m_currentRow);
+      m_currentRowid = m_source->RowidAt(position(recNo - 1));
     } else {
       // Not readable (another connection changing the table faster than it
       // is read): no values rather than another row's.
-      m_currentValues.assign(m_columns.size(), FieldValue{});
+      m_currentRow.values.assign(m_columns.size(), FieldValue{});
+      m_currentRow.stored.clear();
     }
   }
   if (!m_inReset && previous != recNo)
@@ -389,11 +375,11 @@ void ResultSet::setCurrent(int recNo) {
 void ResultSet::First() {
   requireActive();
   leaveEditing();
-  if (m_window) {
+  {
     dbaccess::BusyCursor busy;
     holdRows(0, 0);
   }
-  const bool any = m_window ? windowRows() > 0 : m_rows.Count() > 0;
+  const bool any = viewRows() > 0;
   setCurrent(any ? 1 : 0);
   m_eof = !any;
 }
@@ -402,27 +388,16 @@ void ResultSet::Next() {
   requireActive();
   // A dropped new row leaves the row after it current: that is the move.
   if (leaveEditing() != 0) {
-    m_eof = (m_window ? windowRows() : m_rows.Count()) == 0;
+    m_eof = viewRows() == 0;
     return;
   }
-  if (m_window) {
-    if (!RowAtHand(m_current)) {
-      dbaccess::BusyCursor busy;
-      holdRows(m_current, m_current);
-    }
-    if (RowAtHand(m_current)) {
-      setCurrent(m_current + 1);
-      m_eof = false;
-    } else {
-      m_eof = true;
-    }
-    return;
-  }
-  if (m_current >= m_rows.Count() && !m_atEnd) {
+  if (!RowAtHand(m_current)) {
     dbaccess::BusyCursor busy;
-    fetch(RowsetSize);
+    const std::int64_t next = position(m_current);
+    if (m_source->NeedsIndex(next, next)) ensureIndex();
+    m_source->HoldNext(next);
   }
-  if (m_current < m_rows.Count()) {
+  if (RowAtHand(m_current)) {
     setCurrent(m_current + 1);
     m_eof = false;
   } else {
@@ -434,36 +409,28 @@ void ResultSet::Last() {
   requireActive();
   leaveEditing();
   dbaccess::BusyCursor busy;
-  if (m_window) {
-    windowLast();
-    const int rows = static_cast<int>(windowRows());
-    setCurrent(rows);
-    m_eof = rows == 0;
-    return;
+  ensureIndex();
+  if (m_source->ToEnd()) {
+    // The table's end moved since it was counted: counted anew.
+    runIndexBuild();
+    m_source->IndexRebuilt();
+    m_source->ToEnd();
   }
-  fetchAll();
-  setCurrent(m_rows.Count());
-  m_eof = m_rows.Count() == 0;
+  const int rows = static_cast<int>(viewRows());
+  setCurrent(rows);
+  m_eof = rows == 0;
 }
 
 void ResultSet::MoveTo(int recNo) {
   requireActive();
   // Row numbers after a dropped new row move up by one.
   if (const int dropped = leaveEditing(); dropped != 0 && recNo > dropped) --recNo;
-  if (m_window) {
-    dbaccess::BusyCursor busy;
-    if (!RowAtHand(std::max(recNo, 1) - 1)) holdRows(std::max(recNo, 1) - 1, std::max(recNo, 1) - 1);
-    const int rows = static_cast<int>(m_atEnd ? windowRows() : FetchedCount());
-    setCurrent(rows == 0 ? 0 : std::clamp(recNo, 1, rows));
-    m_eof = rows == 0;
-    return;
-  }
-  if (recNo > m_rows.Count() && !m_atEnd) {
-    dbaccess::BusyCursor busy;
-    fetchUntil(recNo);
-  }
-  setCurrent(m_rows.Count() == 0 ? 0 : std::clamp(recNo, 1, m_rows.Count()));
-  m_eof = m_rows.Count() == 0;
+  dbaccess::BusyCursor busy;
+  const int wanted = std::max(recNo, 1) - 1;
+  if (!RowAtHand(wanted)) holdRows(wanted, wanted);
+  const int rows = static_cast<int>(m_source->Counted() ? viewRows() : FetchedCount());
+  setCurrent(rows == 0 ? 0 : std::clamp(recNo, 1, rows));
+  m_eof = rows == 0;
 }
 
 std::vector<int> ResultSet::keyColumns() const {
@@ -478,66 +445,44 @@ void ResultSet::Refresh() {
   leaveEditing();
   dbaccess::BusyCursor busy;
   const int recNo = m_current;
-  const std::vector<int> keys = keyColumns();
-  std::vector<FieldValue> keyValues;
-  if (recNo > 0)
-    for (int k : keys) keyValues.push_back(m_currentValues[static_cast<std::size_t>(k)]);
-  std::optional<std::int64_t> rowid;
-  bool freshIndex = false;
-  if (m_window) {
-    if (recNo > 0) rowid = m_currentRowid;
-    // A row beyond the first rowset is found again through the index: the
-    // one in use while nothing changed the table since it was built (the
-    // result set's own changes it follows), else one built anew, before
-    // anything changes, so that a cancel leaves all as it was.
-    if (recNo > RowsetSize) {
-      if (!m_window->Index().Ready() || !m_window->Current()) runIndexBuild();
-      freshIndex = true;
-    }
+  RowMark mark;
+  if (recNo > 0) {
+    mark.rowid = m_currentRowid;
+    mark.keyColumns = keyColumns();
+    if (m_currentRow.StoredKnown())
+      for (int k : mark.keyColumns) mark.keyValues.push_back(m_currentRow.stored[static_cast<std::size_t>(k)]);
   }
-
-  resetWith([&] { refreshStatement(recNo, keys, keyValues, rowid, freshIndex); });
+  // A window's row beyond the first rowset is found again through the
+  // index: the one in use while nothing changed the table since it was
+  // built (the result set's own changes it follows), else one built anew,
+  // before anything changes, so that a cancel leaves all as it was.
+  bool freshIndex = false;
+  if (PositionIndex* index = m_source->Index(); index && recNo > RowsetSize) {
+    if (!index->Ready() || !m_source->IndexCurrent()) runIndexBuild();
+    freshIndex = true;
+  }
+  resetWith([&] { refreshStatement(recNo, mark, freshIndex); });
 }
 
 // Runs the open statement again (only that one: statements of the text
-// before it are not repeated) and finds the row to stand on.
-void ResultSet::refreshStatement(int recNo, const std::vector<int>& keys, const std::vector<FieldValue>& keyValues,
-                                 std::optional<std::int64_t> rowid, bool freshIndex) {
-  m_rows.Clear();
+// before it are not repeated) and finds the row to stand on: the marked
+// row, else the row with the same number (the last row when the result is
+// shorter).
+void ResultSet::refreshStatement(int recNo, const RowMark& mark, bool freshIndex) {
   m_cachedRow = -1;
   m_current = 0;
   const std::uint64_t generation = m_generation;
   // The engine prepares the statement anew when the schema has changed,
   // so the columns are described again.
   startResult(m_command.Execute(), freshIndex);
-  const bool sameColumns = generation == m_generation;
-  if (m_window) {
-    const int target = refreshWindow(recNo, sameColumns ? rowid : std::nullopt);
-    setCurrent(target);
-    m_eof = target == 0;
-    return;
-  }
-
   int target = 0;
-  if (sameColumns && !keyValues.empty()) {
-    std::vector<FieldValue> row;
-    for (int r = 0; target == 0; ++r) {
-      if (r >= m_rows.Count()) {
-        if (m_atEnd) break;
-        fetch(RowsetSize);
-        if (r >= m_rows.Count()) break;
-      }
-      m_rows.Read(r, ColumnCount(), row);
-      bool match = true;
-      for (std::size_t i = 0; i < keys.size() && match; ++i)
-        match = row[static_cast<std::size_t>(keys[i])] == keyValues[i];
-      if (match) target = r + 1;
-    }
+  if (generation == m_generation)
+    if (const auto found = m_source->Find(mark)) target = viewRow(*found) + 1;
+  if (target == 0 && recNo > 0) {
+    holdRows(recNo - 1, recNo - 1);
+    target = static_cast<int>(std::min<std::int64_t>(recNo, viewRows()));
   }
-  if (target == 0) {
-    fetchUntil(recNo);
-    target = std::min(std::max(recNo, 1), m_rows.Count());
-  }
+  if (target == 0 && viewRows() > 0) target = 1;
   setCurrent(target);
   m_eof = target == 0;
 }
@@ -571,16 +516,21 @@ Field ResultSet::FieldByName(std::string_view name) const {
 
 const std::vector<FieldValue>& ResultSet::RowValues(int row) const {
   requireActive();
-  if (m_state != DataSetState::dsBrowse && row == m_current - 1) return m_currentValues;
-  // The current row of a window stays readable when its rows were dropped.
-  if (m_window && row == m_current - 1 && !RowAtHand(row)) return m_currentValues;
+  if (m_state != DataSetState::dsBrowse && row == m_current - 1) return m_currentRow.values;
+  // The current row stays readable when its rows were dropped.
+  if (row == m_current - 1 && !RowAtHand(row)) return m_currentRow.values;
   if (row != m_cachedRow) {
     m_cachedRow = -1;
-    if (m_window) readWindowRow(row, m_cachedValues);
-    else m_rows.Read(row, ColumnCount(), m_cachedValues);
+    readRow(row, m_cachedValues);
     m_cachedRow = row;
   }
-  return m_cachedValues;
+  return m_cachedValues.values;
+}
+
+const std::vector<StoredValue>& ResultSet::StoredValues(int row) const {
+  RowValues(row);
+  if (row == m_current - 1 && (m_state != DataSetState::dsBrowse || !RowAtHand(row))) return m_currentRow.stored;
+  return m_cachedValues.stored;
 }
 
 const ColumnInfo& ResultSet::FieldInfo(int field) const {
@@ -597,7 +547,7 @@ std::string ResultSet::AsStringAt(int row, int field) const {
 
 std::string ResultSet::EditTextAt(int field) const {
   requireActive();
-  return EditText(m_currentValues.at(static_cast<std::size_t>(ColumnOfField(field))), FieldInfo(field), m_formats);
+  return EditText(m_currentRow.values.at(static_cast<std::size_t>(ColumnOfField(field))), FieldInfo(field), m_formats);
 }
 
 }  // namespace grid

@@ -19,26 +19,32 @@
 //
 // Opening runs the text's statements in order until one returns columns;
 // the result is that statement. When none does, every statement has run
-// and the open fails with 308. Rows are fetched on demand: Open fetches
-// the first RowsetSize; moving past the fetched rows, or a view asking for
-// more, fetches the next RowsetSize; Last fetches the rest. RecordCount is
-// the total the statement yields, counted by the engine where the
-// statement allows (CountStatement.h) and by fetching every row otherwise;
-// once all rows are fetched, their number is the count. With a runner set
-// (SetLongWorkRunner), the engine's count runs through it too: the rows of
-// the counting form are stepped in slices, and a cancel raises
-// dbaccess::WorkCancelled with no count.
-//
-// A result that reads one rowid table whole in row-identifier order
-// ("Select * from T", SeekableSource.h) is held as a window over the table
-// instead (TableWindow.h): no statement stays open between reads, and once
-// the position index is built (RecordCount, Last, a move far ahead; it also
-// gives the count) any row is reached by a seek and one rowset, and rows
-// far from use are dropped, so memory stays bounded. Until then it reads
-// its rows in order as above. Everything else reads as before. The index is
-// built through the runner set with SetLongWorkRunner, which may show
-// progress and let the user cancel: the operation that needed it then
-// raises dbaccess::WorkCancelled before changing anything.
+// and the open fails with 308. Its rows come from one of two row sources
+// (RowSource.h), each keeping every row's values as the engine stored them
+// beside the converted values the fields show:
+//  - rows read in order (InOrderRows.h), for any statement: Open fetches
+//    the first RowsetSize; moving past the fetched rows, or a view asking
+//    for more, fetches the next RowsetSize; Last fetches the rest.
+//    RecordCount is the total the statement yields, counted by the engine
+//    where the statement allows (CountStatement.h) and by fetching every
+//    row otherwise; once all rows are fetched, their number is the count.
+//    With a runner set (SetLongWorkRunner), the engine's count runs through
+//    it too: the rows of the counting form are stepped in slices, and a
+//    cancel raises dbaccess::WorkCancelled with no count.
+//  - a window over the table (TableWindow.h), for a result that reads one
+//    rowid table whole in row-identifier order ("Select * from T",
+//    SeekableSource.h): no statement stays open between reads, and once the
+//    position index is built (RecordCount, Last, a move far ahead; it also
+//    gives the count) any row is reached by a seek and one rowset, and rows
+//    far from use are dropped, so memory stays bounded. Until then it reads
+//    its rows in order as above. The index is built through the runner set
+//    with SetLongWorkRunner, which may show progress and let the user
+//    cancel: the operation that needed it then raises
+//    dbaccess::WorkCancelled before changing anything.
+// A new row not posted yet is the result set's own; it stands among the
+// source's rows until it is posted, and then becomes one of them (a window
+// puts it where the table's order does). A posted row is read again from
+// the table (RowWriter.h), so that it shows what the engine stored.
 //
 // Every call blocks until the engine is done, showing the busy cursor.
 // Errors are the layer's DalError; the result set's own messages carry the
@@ -64,8 +70,10 @@
 #include "grid/FieldValue.h"
 #include "grid/RegionalFormats.h"
 #include "grid/ResultSetObserver.h"
-#include "grid/RowStore.h"
-#include "grid/TableWindow.h"
+#include "grid/RowSource.h"
+#include "grid/RowWriter.h"
+#include "grid/StoredValue.h"
+#include "grid/UpdateTable.h"
 #include "grid/WriteBack.h"
 
 namespace dbaccess {
@@ -76,16 +84,7 @@ namespace grid {
 
 enum class DataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
-// A statement a post or delete sent to the engine, with its parameters and
-// the count it was checked by (changed rows, or the rows the read-back
-// SELECT returned).
-struct ExecutedStatement {
-  std::string text;
-  std::vector<StatementParam> params;
-  long long changed = 0;
-};
-
-class ResultSet {
+class ResultSet : private RowSource::Listener {
 public:
   // Rows fetched from the engine per fetch step.
   static constexpr int RowsetSize = 50;
@@ -159,7 +158,7 @@ public:
   int FetchedCount() const noexcept;
   // Whether every row can be reached without reading the rows before it:
   // all rows fetched, or the window's count known.
-  bool AllFetched() const noexcept { return !m_active || m_atEnd; }
+  bool AllFetched() const noexcept;
   // Fetches the next RowsetSize rows; returns how many came.
   int FetchMore();
   // Whether row (0-based) is at hand for RowValues.
@@ -171,7 +170,7 @@ public:
 
   // --- the window over a table ---
   // Whether the rows are held as a window over the table.
-  bool Seekable() const noexcept { return m_window != nullptr; }
+  bool Seekable() const noexcept { return m_source && m_source->Seekable(); }
   // Runs the build of the position index in steps: step() does about a
   // slice of the work and returns false when it is done; counted() gives
   // the rows counted so far. The runner returns false when the user
@@ -213,9 +212,7 @@ public:
   // Sets a field from typed text (FieldText.h).
   void SetFieldText(int field, const std::string& text);
   // What the last Post or Delete sent to the engine.
-  const std::vector<ExecutedStatement>& LastStatements() const noexcept { return m_executed; }
-  // The table written to, as the statements name it; empty when none.
-  const std::string& WriteTable() const noexcept { return m_writeTable; }
+  const std::vector<ExecutedStatement>& LastStatements() const noexcept { return m_writer.Executed(); }
 
   // --- fields ---
   // The fields: the result columns that are not hidden.
@@ -234,13 +231,17 @@ public:
   const ColumnInfo& FieldInfo(int field) const;
   // The result column of a field.
   int ColumnOfField(int field) const { return m_fieldColumns.at(static_cast<std::size_t>(field)); }
-  // The table that edits are written to (UpdateTable.h); empty when none.
-  const std::string& UpdateTable() const noexcept { return m_updateTable; }
+  // The table that edits are written to, as the generated statements name
+  // it (UpdateTable.h); empty when none.
+  const std::string& UpdateTable() const noexcept { return m_target.writeName; }
 
   // --- values of any fetched row, for views (row 0-based) ---
   // Every column's value; the row being edited or inserted gives the
   // user's values.
   const std::vector<FieldValue>& RowValues(int row) const;
+  // The same row's values as the engine stored them; empty when they are
+  // not known (a new row, or a posted row that could not be read back).
+  const std::vector<StoredValue>& StoredValues(int row) const;
   std::string DisplayTextAt(int row, int field) const;
   std::string AsStringAt(int row, int field) const;
   // The cell editor's text of a field of the current row.
@@ -265,11 +266,6 @@ private:
 
   void openStatement();
   void startResult(bool rowAtHand, bool keepIndex = false);
-  void appendRowAtHand();
-  int fetch(int limit);
-  void fetchUntil(int rows);
-  void fetchAll();
-  std::int64_t countRows();
   // The rows countSql (CountStatement) counts, stepped in slices through
   // the runner; nothing when the engine fails it.
   std::optional<std::int64_t> countInSlices(const std::string& countSql);
@@ -282,32 +278,29 @@ private:
   int leaveEditing();
   void insertRowAt(int index);
   void removeCurrentRow();
-  void runWrite(const GeneratedStatement& st, WriteRequest request, std::vector<FieldValue>& row);
   void setState(DataSetState state);
-  void refreshStatement(int recNo, const std::vector<int>& keys, const std::vector<FieldValue>& keyValues,
-                        std::optional<std::int64_t> rowid, bool freshIndex);
+  void refreshStatement(int recNo, const RowMark& mark, bool freshIndex);
 
-  // --- the window over a table (ResultSetSeeking.cpp) ---
-  // Takes the statement at hand as a window when it qualifies: its first
-  // rowset is read and the statement reset. keepIndex keeps the index of
-  // the window in use (a Refresh that built it anew just before).
-  bool startWindow(bool keepIndex);
-  // The rows of the window's result: the table's and a new row not posted.
-  std::int64_t windowRows() const noexcept;
-  std::int64_t tablePosition(int row) const noexcept;
+  // --- the rows: the source's, and a new row not posted (0-based rows) ---
+  // The rows of the result: the source's and a new row not posted.
+  std::int64_t viewRows() const noexcept;
+  std::int64_t position(int row) const noexcept;
   int viewRow(std::int64_t position) const noexcept;
-  int windowFetchInOrder(int limit);
-  void ensureIndex();
-  void runIndexBuild();
+  // Makes rows first .. last (0-based) at hand, building the index first
+  // where the source needs it.
   void holdRows(int first, int last);
-  void windowLast();
-  void readWindowRow(int row, std::vector<FieldValue>& into) const;
-  // After the count changed on reading: the views hear of it.
-  void countChanged();
-  int refreshWindow(int recNo, std::optional<std::int64_t> rowid);
-  void windowInserted(int row);
-  void windowRemoved(int row);
-  void windowPosted(bool inserting, std::vector<FieldValue>& row);
+  void readRow(int row, Row& into) const;
+
+  // --- a window's position index (ResultSetIndex.cpp) ---
+  // Builds the index through the runner. Raises WorkCancelled when the
+  // build did not complete.
+  void runIndexBuild();
+  // Builds the index when the source has one that is not built.
+  void ensureIndex();
+
+  // RowSource::Listener
+  void RowsRead(std::int64_t first, std::int64_t count) override;
+  void CountChanged() override;
 
   template <class F>
   void notify(F f) noexcept;
@@ -322,35 +315,28 @@ private:
   RegionalFormats m_formats;
 
   bool m_active = false;
-  bool m_atEnd = true;  // no more rows to fetch
   bool m_eof = true;
-  bool m_inReset = false;  // fetches inside Open/Refresh are not reported
+  bool m_inReset = false;  // reads inside Open/Refresh are not reported
   int m_current = 0;
   int m_statementsExecuted = 0;
-  std::uint64_t m_generation = 0;
-  int m_statementReached = 0;  // StatementReached  // bumps whenever the fields are replaced
+  std::uint64_t m_generation = 0;  // bumps whenever the fields are replaced
+  int m_statementReached = 0;     // StatementReached
   std::vector<ColumnInfo> m_columns;
   std::vector<int> m_fieldColumns;  // the column of each field
-  std::string m_updateTable;
-  std::string m_writeTable;
+  UpdateTarget m_target;
   DataSetState m_state = DataSetState::dsBrowse;  // while active
   bool m_modified = false;
   std::vector<FieldValue> m_originalValues;  // of the row being edited
   std::vector<bool> m_assigned;              // columns the user set
   std::int64_t m_nextPlaceholder = -1;       // of auto-increment columns in new rows
-  dbaccess::SqlCommand m_writeCommand;
-  std::vector<ExecutedStatement> m_executed;
-  RowStore m_rows;
-  std::unique_ptr<TableWindow> m_window;
-  std::int64_t m_inOrder = 0;  // window rows read in order from the first
-  int m_localRow = -1;         // window: a new row not posted (0-based), the current row
-  std::optional<std::int64_t> m_currentRowid;  // window: the current row's identifier
+  RowWriter m_writer;
+  std::unique_ptr<RowSource> m_source;
+  int m_localRow = -1;  // a new row not posted (0-based), the current row; -1 when none
+  std::optional<std::int64_t> m_currentRowid;  // the current row's identifier, where the source knows it
   LongWorkRunner m_runner;
-  std::optional<std::int64_t> m_count;
-  std::vector<FieldValue> m_scratchRow;
-  std::vector<FieldValue> m_currentValues;
+  Row m_currentRow;  // the current row; the user's values while editing or inserting
   mutable int m_cachedRow = -1;
-  mutable std::vector<FieldValue> m_cachedValues;
+  mutable Row m_cachedValues;
   std::vector<ResultSetObserver*> m_observers;
 };
 

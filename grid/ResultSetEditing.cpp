@@ -1,17 +1,17 @@
 // Editing the rows of the ResultSet and writing them back. Each generated
-// statement (WriteBack.h) runs inside a savepoint and must change exactly
-// one row; any other count rolls it back before the row-count error is
-// raised, so the table is unchanged whenever that error is seen. The row
-// then stays in its state with the user's values.
+// statement (WriteBack.h) runs through the RowWriter, inside a savepoint,
+// and must change exactly one row; any other count rolls it back before the
+// row-count error is raised, so the table is unchanged whenever that error
+// is seen. The row then stays in its state with the user's values. A row
+// posted is read back from the table, so that it shows what the engine
+// stored and a later edit of it compares that.
 #include <algorithm>
+#include <cstdlib>
 
 #include "dbaccess/BusyCursor.h"
 #include "dbaccess/DalError.h"
-#include "dbaccess/DatabaseConnection.h"
-#include "dbaccess/RowSavepoint.h"
 #include "grid/FieldText.h"
 #include "grid/ResultSet.h"
-#include "grid/ValueConversion.h"
 
 namespace grid {
 namespace {
@@ -54,7 +54,7 @@ void ResultSet::Edit() {
     Append();
     return;
   }
-  m_originalValues = m_currentValues;
+  m_originalValues = m_currentRow.values;
   m_assigned.assign(m_columns.size(), false);
   m_modified = false;
   setState(DataSetState::dsEdit);
@@ -70,33 +70,33 @@ void ResultSet::Append() {
   requireActive();
   leaveEditing();
   {
+    // Every row reachable first: a window counts its table, other results
+    // fetch the rest.
     dbaccess::BusyCursor busy;
-    if (m_window) ensureIndex();
-    else fetchAll();
+    ensureIndex();
+    if (!m_source->Counted()) m_source->ToEnd();
   }
-  insertRowAt(m_window ? static_cast<int>(windowRows()) : m_rows.Count());
+  insertRowAt(static_cast<int>(viewRows()));
 }
 
 // A new row of NULLs, auto-increment columns holding this row's
-// placeholder, becomes row index and current.
+// placeholder, becomes row index and current. It is no row of the source
+// until it is posted.
 void ResultSet::insertRowAt(int index) {
-  std::vector<FieldValue> row(m_columns.size());
+  Row row;
+  row.values.resize(m_columns.size());
   const std::int64_t placeholder = m_nextPlaceholder--;
   for (std::size_t i = 0; i < m_columns.size(); ++i)
-    if (m_columns[i].autoIncrement) row[i] = placeholder;
-  if (m_window) {
-    windowInserted(index);
-  } else {
-    m_rows.Insert(index, row);
-    if (m_count) ++*m_count;
-  }
+    if (m_columns[i].autoIncrement) row.values[i] = placeholder;
+  m_localRow = index;
+  m_currentRowid.reset();
   m_cachedRow = -1;
   notify([&](ResultSetObserver& o) { o.RowInserted(index); });
-  m_originalValues = row;
+  m_originalValues = row.values;
   m_assigned.assign(m_columns.size(), false);
   m_modified = false;
   // The rows from index on moved down: the current row is set anew.
-  m_currentValues = row;
+  m_currentRow = std::move(row);
   m_current = 0;
   setCurrent(index + 1);
   m_eof = false;
@@ -105,16 +105,12 @@ void ResultSet::insertRowAt(int index) {
 
 void ResultSet::removeCurrentRow() {
   const int index = m_current - 1;
-  if (m_window) {
-    windowRemoved(index);
-  } else {
-    m_rows.Remove(index);
-    if (m_count) --*m_count;
-  }
+  if (index == m_localRow) m_localRow = -1;
+  else m_source->Remove(position(index), m_currentRowid);
   m_cachedRow = -1;
   m_current = 0;
   notify([&](ResultSetObserver& o) { o.RowRemoved(index); });
-  const int rows = m_window ? static_cast<int>(windowRows()) : m_rows.Count();
+  const int rows = static_cast<int>(viewRows());
   setCurrent(std::min(index + 1, rows));
   m_eof = rows == 0;
 }
@@ -127,9 +123,8 @@ void ResultSet::Cancel() {
   if (inserting) {
     removeCurrentRow();
   } else {
-    if (!m_window) m_rows.Read(m_current - 1, ColumnCount(), m_currentValues);
-    else if (RowAtHand(m_current - 1)) readWindowRow(m_current - 1, m_currentValues);
-    else m_currentValues = m_originalValues;
+    if (RowAtHand(m_current - 1)) readRow(m_current - 1, m_currentRow);
+    else m_currentRow.values = m_originalValues;
     notify([&](ResultSetObserver& o) { o.RowChanged(m_current - 1); });
   }
   notify([](ResultSetObserver& o) { o.StateChanged(); });
@@ -141,7 +136,7 @@ void ResultSet::SetFieldValue(int field, FieldValue value) {
   const ColumnInfo& c = m_columns[static_cast<std::size_t>(column)];
   if (!IsWritable(c)) throw fieldError("Field '" + c.fieldName + "' cannot be modified");
   if (m_state == DataSetState::dsBrowse) throw dataSetError("Dataset not in edit or insert mode");
-  m_currentValues[static_cast<std::size_t>(column)] = std::move(value);
+  m_currentRow.values[static_cast<std::size_t>(column)] = std::move(value);
   m_assigned[static_cast<std::size_t>(column)] = true;
   m_modified = true;
   notify([&](ResultSetObserver& o) { o.RowChanged(m_current - 1); });
@@ -157,7 +152,7 @@ void ResultSet::Post() {
   if (m_state == DataSetState::dsBrowse) return;
   for (std::size_t i = 0; i < m_columns.size(); ++i) {
     const ColumnInfo& c = m_columns[i];
-    if (!c.required || c.readOnly || !IsNull(m_currentValues[i])) continue;
+    if (!c.required || c.readOnly || !IsNull(m_currentRow.values[i])) continue;
     const auto field = std::find(m_fieldColumns.begin(), m_fieldColumns.end(), static_cast<int>(i));
     if (field != m_fieldColumns.end()) {
       const int f = static_cast<int>(field - m_fieldColumns.begin());
@@ -167,29 +162,52 @@ void ResultSet::Post() {
   }
 
   const bool inserting = m_state == DataSetState::dsInsert;
-  const RowImage image{m_originalValues, m_currentValues, m_assigned};
-  const GeneratedStatement st =
-      inserting ? GenerateInsert(m_writeTable, m_columns, image) : GenerateUpdate(m_writeTable, m_columns, image);
-  std::vector<FieldValue> row = m_currentValues;
-  // A new row of a window, or one whose identifier changes, takes its place
-  // in the table's order, which needs the count: known before anything is
-  // written.
-  if (m_window && !m_atEnd) {
-    const int column = m_window->Source().rowidColumn;
-    if (inserting || (column >= 0 && m_assigned[static_cast<std::size_t>(column)])) ensureIndex();
+  const RowImage image{m_currentRow.stored, m_currentRow.values, m_assigned, &m_originalValues};
+  const GeneratedStatement st = inserting ? GenerateInsert(m_target.writeName, m_columns, image)
+                                          : GenerateUpdate(m_target.writeName, m_columns, image);
+  // A new row of a window, or one whose identifier may change, takes its
+  // place in the table's order, which needs the count: known before
+  // anything is written.
+  if (!m_source->Counted()) {
+    bool identifierSet = false;
+    for (std::size_t i = 0; i < m_columns.size(); ++i)
+      identifierSet = identifierSet || (m_assigned[i] && (m_columns[i].rowId || m_columns[i].inKey));
+    if (inserting || identifierSet) ensureIndex();
   }
   // The index follows the window's own changes: still current after them
   // when it was before.
-  const bool current = m_window && m_window->Current();
-  m_executed.clear();
-  if (!st.text.empty()) runWrite(st, inserting ? WriteRequest::Insert : WriteRequest::Update, row);
+  const bool current = m_source->IndexCurrent();
+  Row row = m_currentRow;
+  RowWriter::Outcome outcome;
+  if (!st.text.empty())
+    outcome = m_writer.Run(st, inserting ? WriteRequest::Insert : WriteRequest::Update, m_target, m_columns, row);
 
-  if (m_window) windowPosted(inserting, row);
-  else m_rows.Replace(m_current - 1, row);
-  if (current) m_window->MarkCurrent();
-  m_currentValues = std::move(row);
+  const int shown = m_current - 1;
+  std::int64_t now = position(shown);
+  if (inserting) {
+    m_localRow = -1;
+    now = m_source->Insert(now, outcome.rowid, row);
+  } else if (m_currentRowid && outcome.rowid && *outcome.rowid != *m_currentRowid) {
+    now = m_source->Move(now, *m_currentRowid, *outcome.rowid, row);
+  } else {
+    m_source->Replace(now, row);
+  }
+  if (current) m_source->MarkIndexCurrent();
+  m_currentRow = std::move(row);
+  if (outcome.rowid) m_currentRowid = outcome.rowid;
   m_cachedRow = -1;
   m_modified = false;
+  const int moved = viewRow(now);
+  if (moved != shown) {
+    // The rows between the two places each move by one: the count stays,
+    // their values change.
+    const int first = std::min(moved, shown);
+    const int count = std::abs(moved - shown) + 1;
+    notify([&](ResultSetObserver& o) { o.RowsFetched(first, count); });
+    const int previous = m_current;
+    m_current = moved + 1;
+    notify([&](ResultSetObserver& o) { o.CurrentRowChanged(previous, moved + 1); });
+  }
   notify([&](ResultSetObserver& o) { o.RowChanged(m_current - 1); });
   setState(DataSetState::dsBrowse);
 }
@@ -203,51 +221,13 @@ void ResultSet::Delete() {
   Cancel();
   if (m_current == 0) throw dataSetError("Cannot perform this operation on an empty dataset");
   const std::vector<bool> none(m_columns.size(), false);
-  const GeneratedStatement st = GenerateDelete(m_writeTable, m_columns, RowImage{m_currentValues, m_currentValues, none});
-  const bool current = m_window && m_window->Current();
-  m_executed.clear();
-  std::vector<FieldValue> unused;
-  runWrite(st, WriteRequest::Delete, unused);
+  const GeneratedStatement st =
+      GenerateDelete(m_target.writeName, m_columns, RowImage{m_currentRow.stored, m_currentRow.values, none});
+  const bool current = m_source->IndexCurrent();
+  Row unused = m_currentRow;
+  m_writer.Run(st, WriteRequest::Delete, m_target, m_columns, unused);
   removeCurrentRow();
-  if (current) m_window->MarkCurrent();
-}
-
-// Runs a generated statement in a savepoint and checks its count; the
-// values an INSERT reads back go into row.
-void ResultSet::runWrite(const GeneratedStatement& st, WriteRequest request, std::vector<FieldValue>& row) {
-  dbaccess::BusyCursor busy;
-  dbaccess::RowSavepoint savepoint(m_connection);
-  dbaccess::SqlCommand& cmd = m_writeCommand;
-  struct ResetOnExit {
-    dbaccess::SqlCommand& c;
-    ~ResetOnExit() { c.Reset(); }
-  } reset{cmd};
-  cmd.SetText(st.text);
-  cmd.ClearParams();
-  for (const StatementParam& p : st.params) {
-    if (dbaccess::CommandParam* param = cmd.Params().FindParam(p.name)) {
-      param->DataType = p.type;
-      param->Value = p.value;
-    }
-  }
-  cmd.Prepare();
-  cmd.Execute();
-  long long changed = m_connection.ChangedRows();
-  if (!st.readBack.empty()) {
-    changed = 0;
-    if (cmd.PrepareNext()) {
-      for (bool at = cmd.Execute(); at; at = cmd.Fetch()) {
-        if (++changed > 1) continue;
-        for (std::size_t k = 0; k < st.readBack.size(); ++k) {
-          const auto column = static_cast<std::size_t>(st.readBack[k]);
-          row[column] = ReadValue(cmd.Reader(), static_cast<int>(k), m_columns[column].kind);
-        }
-      }
-    }
-  }
-  m_executed.push_back({st.text, st.params, changed});
-  if (changed != 1) ThrowRowCountError(request, changed);
-  savepoint.Release();
+  if (current) m_source->MarkIndexCurrent();
 }
 
 }  // namespace grid

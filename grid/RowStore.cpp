@@ -29,9 +29,9 @@ const unsigned char* RowStore::place(const std::string& encoded) {
   return at;
 }
 
-void RowStore::Append(const std::vector<FieldValue>& row) { Insert(Count(), row); }
+void RowStore::Append(const Row& row) { Insert(Count(), row); }
 
-void RowStore::Insert(int before, const std::vector<FieldValue>& row) {
+void RowStore::Insert(int before, const Row& row) {
   if (before < 0 || before > Count()) throw std::out_of_range("RowStore::Insert: no row " + std::to_string(before));
   m_scratch.clear();
   EncodeRow(row, m_scratch);
@@ -39,7 +39,7 @@ void RowStore::Insert(int before, const std::vector<FieldValue>& row) {
   m_rows.insert(m_rows.begin() + before, at);
 }
 
-void RowStore::Replace(int row, const std::vector<FieldValue>& values) {
+void RowStore::Replace(int row, const Row& values) {
   const unsigned char*& slot = m_rows.at(static_cast<std::size_t>(row));
   m_scratch.clear();
   EncodeRow(values, m_scratch);
@@ -51,7 +51,7 @@ void RowStore::Remove(int row) {
   m_rows.erase(m_rows.begin() + row);
 }
 
-void RowStore::Read(int row, int columns, std::vector<FieldValue>& into) const {
+void RowStore::Read(int row, int columns, Row& into) const {
   DecodeRow(m_rows.at(static_cast<std::size_t>(row)), columns, into);
 }
 

@@ -1,8 +1,8 @@
 // The fetched rows of a result, kept compact: each row is one run of
 // encoded values (RowCodec.h) in large blocks of memory, found through a
-// table of row starts. Rows are appended as they are
-// fetched; a row the user adds is inserted where the grid shows it, a
-// posted row's values replace its old ones and a deleted row is taken out.
+// table of row starts. Rows are appended as they are fetched; a row the
+// user adds is inserted where the grid shows it once posted, a posted row's
+// values replace its old ones and a deleted row is taken out.
 // Replaced and removed rows keep their bytes until the whole store is
 // dropped at once, which is cheap for the few rows a user edits by hand.
 #pragma once
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/FieldValue.h"
+#include "grid/StoredValue.h"
 
 namespace grid {
 
@@ -27,16 +27,16 @@ public:
   int Count() const noexcept { return static_cast<int>(m_rows.size()); }
   void Clear() noexcept;
 
-  // Appends one row of values.
-  void Append(const std::vector<FieldValue>& row);
-  // Inserts one row of values before row `before` (0-based; Count() appends).
-  void Insert(int before, const std::vector<FieldValue>& row);
-  // Replaces the values of row (0-based).
-  void Replace(int row, const std::vector<FieldValue>& values);
+  // Appends one row.
+  void Append(const Row& row);
+  // Inserts one row before row `before` (0-based; Count() appends).
+  void Insert(int before, const Row& row);
+  // Replaces row (0-based).
+  void Replace(int row, const Row& values);
   // Takes row (0-based) out; the rows after it move up.
   void Remove(int row);
-  // The values of row (0-based), of which there are columns.
-  void Read(int row, int columns, std::vector<FieldValue>& into) const;
+  // Row `row` (0-based), of which there are columns.
+  void Read(int row, int columns, Row& into) const;
 
   // Bytes of memory held for the rows (blocks and the row table).
   std::size_t BytesHeld() const noexcept;

@@ -34,6 +34,8 @@ struct SeekableSource {
   std::string rowidName;             // a name that reaches its row identifier
   std::vector<std::string> columns;  // the origin column of each result column
   int rowidColumn = -1;              // the result column holding the row identifier, or -1
+
+  bool operator==(const SeekableSource&) const = default;
 };
 
 // The source of the prepared statement that statement reads, on db, when its

@@ -1,13 +1,10 @@
 #include "grid/TableWindow.h"
 
 #include <algorithm>
-#include <iterator>
 #include <limits>
 #include <stdexcept>
 
 #include "dbaccess/NameEncoding.h"
-#include "dbaccess/RowReader.h"
-#include "grid/RowCodec.h"
 #include "grid/ValueConversion.h"
 
 namespace grid {
@@ -16,10 +13,22 @@ namespace {
 constexpr std::int64_t kNoRowid = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kMaxRowid = std::numeric_limits<std::int64_t>::max();
 
+// Reads that broke the order of held rows are repeated at most this often
+// per request; another connection changing the table faster than that
+// leaves rows not at hand, shown empty until asked for again.
+constexpr int kRereads = 8;
+
 }  // namespace
 
-TableWindow::TableWindow(sqlite3* db, SeekableSource source, std::vector<ColumnKind> kinds)
-    : m_db(db), m_source(std::move(source)), m_kinds(std::move(kinds)), m_changes(db) {
+TableWindow::TableWindow(Listener& listener, sqlite3* db, SeekableSource source, std::vector<ColumnKind> kinds,
+                         std::int64_t rowsetSize)
+    : m_listener(listener),
+      m_db(db),
+      m_source(std::move(source)),
+      m_kinds(std::move(kinds)),
+      m_rowsetSize(rowsetSize),
+      m_changes(db),
+      m_runs(static_cast<int>(m_kinds.size())) {
   const std::string rowid = dbaccess::QuoteIdentifier(m_source.rowidName);
   const std::string table =
       dbaccess::QuoteIdentifier(m_source.schema) + "." + dbaccess::QuoteIdentifier(m_source.table);
@@ -30,249 +39,213 @@ TableWindow::TableWindow(sqlite3* db, SeekableSource source, std::vector<ColumnK
   m_countSql = "SELECT COUNT(*) FROM " + table + " WHERE " + rowid + " >= ?1 AND " + rowid + " < ?2";
 }
 
-dbaccess::Statement& TableWindow::prepared(dbaccess::Statement& st, const std::string& sql) {
-  if (!st.Prepared()) st.Prepare(m_db, sql, true);
-  return st;
+void TableWindow::Restart() {
+  m_runs.DropAll();
+  m_inOrder = 0;
+  m_counted = m_index.Ready();
+  m_count = m_counted ? m_index.Rows() : 0;
 }
 
-// Rows are mostly asked for next to the last one asked for: the run found
-// last is looked at first.
-TableWindow::Runs::iterator TableWindow::find(std::int64_t position) const noexcept {
-  auto& runs = const_cast<Runs&>(m_runs);
-  auto holds = [&](Runs::iterator it) { return position >= it->first && position < it->first + it->second.size(); };
-  if (m_hint != runs.end()) {
-    if (holds(m_hint)) return m_hint;
-    if (const auto next = std::next(m_hint); next != runs.end() && holds(next)) return m_hint = next;
-  }
-  auto it = runs.upper_bound(position);
-  if (it == runs.begin()) return runs.end();
-  --it;
-  if (!holds(it)) return runs.end();
-  return m_hint = it;
-}
-
-TableWindow::Runs::iterator TableWindow::erase(Runs::iterator it) noexcept {
-  m_hint = m_runs.end();
-  return m_runs.erase(it);
-}
-
-bool TableWindow::Held(std::int64_t position) const noexcept { return find(position) != m_runs.end(); }
-
-void TableWindow::Read(std::int64_t position, std::vector<FieldValue>& into) const {
-  const auto it = find(position);
-  if (it == m_runs.end()) throw std::out_of_range("TableWindow::Read: row " + std::to_string(position) + " not held");
-  const Run& run = it->second;
-  run.lastUse = ++m_clock;
-  const auto at = static_cast<std::size_t>(position - it->first);
-  DecodeRow(reinterpret_cast<const unsigned char*>(run.data.data()) + run.starts[at],
-            static_cast<int>(m_kinds.size()), into);
-}
-
-std::optional<std::int64_t> TableWindow::RowidAt(std::int64_t position) const noexcept {
-  const auto it = find(position);
-  if (it == m_runs.end()) return std::nullopt;
-  return it->second.rowids[static_cast<std::size_t>(position - it->first)];
-}
-
-void TableWindow::encodeRow(Run& run, std::size_t at, const std::vector<FieldValue>& values) {
-  // A row's new encoding goes to the end of the run's bytes; the old one
-  // stays until the run is dropped (a user edits few rows by hand).
-  run.starts.insert(run.starts.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint32_t>(run.data.size()));
-  EncodeRow(values, run.data);
-}
-
-void TableWindow::readInto(Run& run, std::int64_t from, std::int64_t skip, std::int64_t limit) {
-  dbaccess::Statement& st = prepared(m_read, m_readSql);
-  const dbaccess::ResetOnExit reset(st);
-  st.Bind(1, from);
-  st.Bind(2, limit);
-  st.Bind(3, skip);
-  const dbaccess::RowReader reader = st.Reader();
-  const int columns = static_cast<int>(m_kinds.size());
+void TableWindow::readInto(HeldRuns::Run& run, std::int64_t from, std::int64_t skip, std::int64_t limit) {
+  if (!m_read.Prepared()) m_read.Prepare(m_db, m_readSql, true);
+  const dbaccess::ResetOnExit reset(m_read);
+  m_read.Bind(1, from);
+  m_read.Bind(2, limit);
+  m_read.Bind(3, skip);
+  const dbaccess::RowReader reader = m_read.Reader();
+  const auto columns = static_cast<int>(m_kinds.size());
   const auto expected = static_cast<std::size_t>(std::min<std::int64_t>(limit, 64));
   run.rowids.reserve(expected);
   run.starts.reserve(expected);
   run.data.reserve(expected * 64);
-  while (st.Step()) {
-    m_scratch.clear();
-    for (int c = 0; c < columns; ++c) m_scratch.push_back(ReadValue(reader, c, m_kinds[static_cast<std::size_t>(c)]));
-    encodeRow(run, run.starts.size(), m_scratch);
-    run.rowids.push_back(reader.Int64(columns));
+  while (m_read.Step()) {
+    ReadRow(reader, m_kinds, m_scratch);
+    run.Append(reader.Int64(columns), m_scratch);
   }
 }
 
-TableWindow::Outcome TableWindow::ReadRun(std::int64_t position, std::int64_t count) {
+TableWindow::Outcome TableWindow::readRun(std::int64_t position, std::int64_t count) {
   Outcome outcome;
   if (count <= 0) return outcome;
-  if (Held(position)) throw std::logic_error("TableWindow::ReadRun: row already held");
-  Run run;
-  const auto before = find(position - 1);
-  if (before != m_runs.end()) {
-    const std::int64_t last = before->second.rowids.back();
-    if (last < kMaxRowid) readInto(run, last + 1, 0, count);
+  if (m_runs.Held(position)) throw std::logic_error("TableWindow: row already held");
+  HeldRuns::Run run;
+  if (const auto last = m_runs.LastRowidBefore(position)) {
+    if (*last < kMaxRowid) readInto(run, *last + 1, 0, count);
   } else if (position == 0) {
     readInto(run, kNoRowid, 0, count);
   } else if (m_index.Ready()) {
     const PositionIndex::Sample s = m_index.AtOrBefore(position);
     readInto(run, s.rowid, position - s.position, count);
+  } else if (const auto near = m_runs.NearestBefore(position)) {
+    // Without the index: from the nearest held run before, skipping the
+    // rows between.
+    if (near->lastRowid < kMaxRowid) readInto(run, near->lastRowid + 1, position - near->end, count);
   } else {
-    // Without the index: from the nearest held run before, or the table's
-    // start, skipping the rows between.
-    auto it = m_runs.lower_bound(position);
-    if (it == m_runs.begin()) {
-      readInto(run, kNoRowid, position, count);
-    } else {
-      --it;
-      const std::int64_t last = it->second.rowids.back();
-      if (last < kMaxRowid) readInto(run, last + 1, position - (it->first + it->second.size()), count);
-    }
+    readInto(run, kNoRowid, position, count);
   }
   outcome.got = run.size();
   outcome.ended = outcome.got < count;
-  if (run.rowids.empty()) return outcome;
-
-  // Held runs keep rising identifiers in position order: drop those that a
-  // change by another connection put out of order with the new run.
-  const std::int64_t first = run.rowids.front();
-  const std::int64_t last = run.rowids.back();
-  auto next = m_runs.upper_bound(position);
-  while (next != m_runs.end() && next->second.rowids.front() <= last) {
-    next = erase(next);
-    outcome.dropped = true;
-  }
-  for (auto prev = m_runs.lower_bound(position); prev != m_runs.begin();) {
-    --prev;
-    if (prev->second.rowids.back() < first) break;
-    prev = erase(prev);
-    outcome.dropped = true;
-  }
-  // Positions the new run covers are no longer held elsewhere.
-  for (auto it = m_runs.upper_bound(position); it != m_runs.end() && it->first < position + outcome.got;) {
-    it = erase(it);
-    outcome.dropped = true;
-  }
-  run.lastUse = ++m_clock;
-  m_runs.emplace(position, std::move(run));
+  if (outcome.got > 0) outcome.dropped = m_runs.Add(position, std::move(run));
   return outcome;
 }
 
-bool TableWindow::RowAfter(std::int64_t position) {
-  const auto rowid = RowidAt(position);
+bool TableWindow::rowAfter(std::int64_t position) {
+  const auto rowid = m_runs.RowidAt(position);
   if (!rowid || *rowid == kMaxRowid) return false;
-  Run probe;
+  HeldRuns::Run probe;
   readInto(probe, *rowid + 1, 0, 1);
   return probe.size() > 0;
 }
 
-std::int64_t TableWindow::PositionOf(std::int64_t rowid) {
+std::int64_t TableWindow::positionOf(std::int64_t rowid) {
   const PositionIndex::Sample s = m_index.ByRowid(rowid);
-  dbaccess::Statement& st = prepared(m_count, m_countSql);
-  const dbaccess::ResetOnExit reset(st);
-  st.Bind(1, s.rowid);
-  st.Bind(2, rowid);
-  st.Step();
-  return s.position + st.Reader().Int64(0);
+  if (!m_countRange.Prepared()) m_countRange.Prepare(m_db, m_countSql, true);
+  const dbaccess::ResetOnExit reset(m_countRange);
+  m_countRange.Bind(1, s.rowid);
+  m_countRange.Bind(2, rowid);
+  m_countRange.Step();
+  return s.position + m_countRange.Reader().Int64(0);
 }
 
-void TableWindow::shiftAfter(std::int64_t position, std::int64_t delta) {
-  Runs shifted;
-  for (auto it = m_runs.begin(); it != m_runs.end();) {
-    auto node = m_runs.extract(it++);
-    if (node.key() > position) node.key() += delta;
-    shifted.insert(std::move(node));
+void TableWindow::countAt(std::int64_t rows) {
+  m_count = rows;
+  m_counted = true;
+  m_runs.DropFrom(rows);
+  m_listener.CountChanged();
+}
+
+// Reads the next rowset in order, while the count is not known.
+std::int64_t TableWindow::ReadOn(std::int64_t limit) {
+  const std::int64_t position = m_inOrder;
+  if (m_runs.Held(position)) return 0;
+  const Outcome out = readRun(position, limit);
+  m_inOrder += out.got;
+  m_runs.Trim(position, position + out.got - 1);
+  if (out.got > 0) m_listener.RowsRead(position, out.got);
+  if (out.ended && !m_counted) {
+    m_count = m_inOrder;
+    m_counted = true;
+    m_listener.CountChanged();
   }
-  m_runs.swap(shifted);
-  m_hint = m_runs.end();
+  return out.got;
 }
 
-void TableWindow::Replace(std::int64_t position, const std::vector<FieldValue>& values) {
-  const auto it = find(position);
-  if (it == m_runs.end()) return;
-  Run& run = it->second;
-  const auto at = static_cast<std::size_t>(position - it->first);
-  run.starts.erase(run.starts.begin() + static_cast<std::ptrdiff_t>(at));
-  encodeRow(run, at, values);
+// Close to the rows read in order, reading on is enough; farther, the index
+// must be built first.
+bool TableWindow::NeedsIndex(std::int64_t, std::int64_t last) const noexcept {
+  return !m_counted && last >= m_inOrder + m_rowsetSize;
 }
 
-void TableWindow::Remove(std::int64_t position, std::int64_t rowid) {
-  m_index.RowRemoved(rowid);
-  const auto it = find(position);
-  if (it != m_runs.end()) {
-    Run& run = it->second;
-    const auto at = static_cast<std::ptrdiff_t>(position - it->first);
-    run.rowids.erase(run.rowids.begin() + at);
-    run.starts.erase(run.starts.begin() + at);
-    if (run.rowids.empty()) erase(it);
-  }
-  shiftAfter(position, -1);
-}
-
-void TableWindow::Insert(std::int64_t position, std::int64_t rowid, const std::vector<FieldValue>& values) {
-  m_index.RowInserted(rowid);
-  auto it = find(position);
-  if (it == m_runs.end()) it = find(position - 1);  // right after a held run
-  if (it == m_runs.end()) {
-    // Held nowhere near: a run of its own keeps the row at hand.
-    shiftAfter(position - 1, 1);
-    Run run;
-    encodeRow(run, 0, values);
-    run.rowids.push_back(rowid);
-    run.lastUse = ++m_clock;
-    m_runs.emplace(position, std::move(run));
-    return;
-  }
-  // The runs after the one that takes the row move down; that one keeps
-  // its start.
-  const std::int64_t start = it->first;
-  shiftAfter(start, 1);
-  Run& run = m_runs.at(start);
-  const auto at = static_cast<std::size_t>(position - start);
-  encodeRow(run, at, values);
-  run.rowids.insert(run.rowids.begin() + static_cast<std::ptrdiff_t>(at), rowid);
-}
-
-void TableWindow::DropFrom(std::int64_t position) noexcept {
-  auto it = find(position);
-  if (it == m_runs.end()) it = m_runs.lower_bound(position);
-  m_runs.erase(it, m_runs.end());
-  m_hint = m_runs.end();
-}
-
-void TableWindow::DropAll() noexcept {
-  m_runs.clear();
-  m_hint = m_runs.end();
-}
-
-void TableWindow::Trim(std::int64_t keepFirst, std::int64_t keepLast) noexcept {
-  std::int64_t held = RowsHeld();
-  while (held > kHeldRows) {
-    auto victim = m_runs.end();
-    for (auto it = m_runs.begin(); it != m_runs.end(); ++it) {
-      const bool kept = it->first <= keepLast && it->first + it->second.size() > keepFirst;
-      if (!kept && (victim == m_runs.end() || it->second.lastUse < victim->second.lastUse)) victim = it;
+void TableWindow::Hold(std::int64_t first, std::int64_t last) {
+  if (last < first) return;
+  first = std::max<std::int64_t>(first, 0);
+  if (!m_counted && last < m_inOrder + m_rowsetSize)
+    while (!m_counted && last >= m_inOrder) ReadOn(m_rowsetSize);
+  // The rows there are as far as known: the count, or the rows read in
+  // order (some of them dropped since).
+  bool read = false;
+  int rereads = 0;
+  for (std::int64_t p = first; p <= last && p < Rows();) {
+    if (m_runs.Held(p)) {
+      ++p;
+      continue;
     }
-    if (victim == m_runs.end()) return;
-    held -= victim->second.size();
-    erase(victim);
+    // A rowset from p, up to the next held row.
+    std::int64_t n = 1;
+    while (n < m_rowsetSize && p + n < Rows() && !m_runs.Held(p + n)) ++n;
+    // At the table's end, one row more tells whether it has grown.
+    const bool toEnd = m_counted && p + n >= m_count;
+    const Outcome out = readRun(p, toEnd ? n + 1 : n);
+    read = true;
+    if (out.got > 0) m_listener.RowsRead(p, out.got);
+    if (!m_counted && out.ended) {
+      // The table ends before the rows once read in order.
+      m_inOrder = p + out.got;
+      countAt(m_inOrder);
+    } else if (m_counted && p + out.got != m_count && (out.ended || p + out.got > m_count)) {
+      countAt(p + out.got);
+    }
+    if (out.dropped && ++rereads < kRereads) {
+      p = first;
+      continue;
+    }
+    p += std::max<std::int64_t>(out.got, 1);
   }
+  if (read) m_runs.Trim(first, last);
 }
 
-void TableWindow::MarkCurrent() { m_changes.Mark(); }
-
-bool TableWindow::Current() { return m_changes.Unchanged(); }
-
-std::int64_t TableWindow::RowsHeld() const noexcept {
-  std::int64_t n = 0;
-  for (const auto& [start, run] : m_runs) n += run.size();
-  return n;
+// The last rowset as the table holds it now: one seek and one step. Reports
+// whether the table's end is not where it was counted (another connection
+// added or removed rows).
+bool TableWindow::ToEnd() {
+  const std::int64_t counted = m_count;
+  m_runs.DropFrom(std::max<std::int64_t>(counted - m_rowsetSize, 0));
+  Hold(counted - m_rowsetSize, counted - 1);
+  return m_count != counted || (m_count > 0 && rowAfter(m_count - 1));
 }
 
-std::size_t TableWindow::BytesHeld() const noexcept {
-  std::size_t n = m_index.BytesHeld();
-  for (const auto& [start, run] : m_runs)
-    n += run.data.capacity() + run.rowids.capacity() * sizeof(std::int64_t) +
-         run.starts.capacity() * sizeof(std::uint32_t) + sizeof(Run) + 64;
-  return n;
+void TableWindow::IndexBuilt() {
+  const std::int64_t rows = m_index.Rows();
+  const bool changed = !m_counted || m_count != rows;
+  m_count = rows;
+  m_counted = true;
+  m_runs.DropFrom(rows);
+  if (changed) m_listener.CountChanged();
+}
+
+void TableWindow::IndexRebuilt() {
+  m_count = m_index.Rows();
+  m_counted = true;
+  m_runs.DropAll();
+  m_listener.CountChanged();
+}
+
+// The row with the marked identifier: through the index when it is built,
+// else among the rows read in order.
+std::optional<std::int64_t> TableWindow::Find(const RowMark& mark) {
+  if (!mark.rowid) return std::nullopt;
+  if (m_index.Ready() && m_counted) {
+    const std::int64_t position = positionOf(*mark.rowid);
+    if (position < m_count) {
+      Hold(position, position);
+      if (m_runs.RowidAt(position) == mark.rowid) return position;
+    }
+    return std::nullopt;
+  }
+  for (std::int64_t p = 0; p < m_inOrder; ++p)
+    if (m_runs.RowidAt(p) == mark.rowid) return p;
+  return std::nullopt;
+}
+
+void TableWindow::Remove(std::int64_t position, std::optional<std::int64_t> rowid) {
+  // Without the row's identifier the held rows' places are not sure.
+  if (rowid) {
+    m_index.RowRemoved(*rowid);
+    m_runs.Remove(position);
+  } else {
+    m_runs.DropAll();
+  }
+  if (m_counted && m_count > 0) --m_count;
+  if (position < m_inOrder) --m_inOrder;
+}
+
+// A new row takes the place the table gives it.
+std::int64_t TableWindow::Insert(std::int64_t position, std::optional<std::int64_t> rowid, const Row& row) {
+  if (!rowid) {
+    m_runs.DropAll();
+  } else {
+    position = positionOf(*rowid);
+    m_index.RowInserted(*rowid);
+    m_runs.Insert(position, *rowid, row);
+  }
+  if (m_counted) ++m_count;
+  if (position <= m_inOrder) ++m_inOrder;
+  return position;
+}
+
+std::int64_t TableWindow::Move(std::int64_t position, std::int64_t from, std::int64_t to, const Row& row) {
+  Remove(position, from);
+  return Insert(position, to, row);
 }
 
 }  // namespace grid

@@ -100,6 +100,32 @@ FieldValue ReadValue(const dbaccess::RowReader& row, int col, ColumnKind kind) {
   }
 }
 
+void ReadRow(const dbaccess::RowReader& row, const std::vector<ColumnKind>& kinds, Row& into) {
+  into.values.clear();
+  into.stored.clear();
+  into.values.reserve(kinds.size());
+  into.stored.reserve(kinds.size());
+  for (std::size_t c = 0; c < kinds.size(); ++c) {
+    const int col = static_cast<int>(c);
+    const ColumnKind kind = kinds[c];
+    StoredValue& s = into.stored.emplace_back(ReadStored(row, col));
+    // The value stored in the form the kind holds needs no second read.
+    if (std::holds_alternative<std::monostate>(s)) {
+      into.values.emplace_back();
+    } else if (const auto* i = std::get_if<std::int64_t>(&s); i && IsIntegerKind(kind)) {
+      into.values.emplace_back(*i);
+    } else if (const auto* d = std::get_if<double>(&s); d && (kind == ColumnKind::dtSingle || kind == ColumnKind::dtDouble)) {
+      into.values.emplace_back(*d);
+    } else if (const auto* t = std::get_if<std::string>(&s); t && IsTextKind(kind)) {
+      into.values.emplace_back(std::string(trimmedRight(*t)));
+    } else if (const auto* b = std::get_if<Bytes>(&s); b && IsByteKind(kind)) {
+      into.values.emplace_back(*b);
+    } else {
+      into.values.push_back(ReadValue(row, col, kind));
+    }
+  }
+}
+
 dbaccess::ParamType StatementParamType(ColumnKind kind) noexcept {
   if (IsIntegerKind(kind) || kind == ColumnKind::dtBoolean) return dbaccess::ParamType::ptInteger;
   if (kind == ColumnKind::dtSingle || kind == ColumnKind::dtDouble) return dbaccess::ParamType::ptFloat;

@@ -17,11 +17,15 @@
 #include "dbaccess/RowReader.h"
 #include "grid/ColumnKind.h"
 #include "grid/FieldValue.h"
+#include "grid/StoredValue.h"
 
 namespace grid {
 
 // Column col of the row at hand as a value of kind.
 FieldValue ReadValue(const dbaccess::RowReader& row, int col, ColumnKind kind);
+// Columns 0 .. kinds.size() - 1 of the row at hand, each as stored and as a
+// value of its kind.
+void ReadRow(const dbaccess::RowReader& row, const std::vector<ColumnKind>& kinds, Row& into);
 
 // The data type of a statement parameter that carries a value of kind.
 dbaccess::ParamType StatementParamType(ColumnKind kind) noexcept;

@@ -34,22 +34,25 @@ std::string engineParamName(std::string name) {
 
 // Parameter names of one statement: a name used before (letter case
 // ignored, as parameters are found) gets "$#" and a running number, which
-// the engine reads as "$_" and the number.
+// the engine reads as "$_" and the number, until it is one not used (another
+// column's name may already read the same).
 class ParamNamer {
 public:
   std::string name(const std::string& base) {
-    std::string name = engineParamName(base);
-    for (const std::string& u : m_used) {
-      if (dbaccess::equalsNoCase(u, name)) {
-        name = engineParamName(name + "$#" + std::to_string(++m_repeats));
-        break;
-      }
-    }
+    const std::string first = engineParamName(base);
+    std::string name = first;
+    while (used(name)) name = engineParamName(first + "$#" + std::to_string(++m_repeats));
     m_used.push_back(name);
     return name;
   }
 
 private:
+  bool used(const std::string& name) const {
+    for (const std::string& u : m_used)
+      if (dbaccess::equalsNoCase(u, name)) return true;
+    return false;
+  }
+
   std::vector<std::string> m_used;
   int m_repeats = 0;
 };
@@ -75,15 +78,23 @@ void appendList(std::string& out, const std::vector<std::string>& items, std::st
   }
 }
 
-std::string columnName(const ColumnInfo& c) {
-  return dbaccess::EncodeObjectName(c.originColumn.empty() ? c.name : c.originColumn);
-}
+std::string columnName(const ColumnInfo& c) { return dbaccess::SqlName(c.originColumn.empty() ? c.name : c.originColumn); }
 
 // Adds a parameter for value in column c; returns its marker.
 std::string addParam(GeneratedStatement& st, ParamNamer& namer, const char* prefix, const ColumnInfo& c,
                      const FieldValue& value) {
   const std::string name = namer.name(prefix + c.name);
-  st.params.push_back({name, StatementValue(value, c.kind), StatementParamType(c.kind)});
+  st.params.push_back({name, StatementValue(value, c.kind), StatementParamType(c.kind), c.position - 1,
+                       std::string_view(prefix) == "NEW_"});
+  return ":" + name;
+}
+
+// Adds a parameter carrying a value as stored; returns its marker.
+std::string addStoredParam(GeneratedStatement& st, ParamNamer& namer, const ColumnInfo& c, const StoredValue& value) {
+  const std::string name = namer.name("OLD_" + c.name);
+  dbaccess::ParamValue bound = StoredParam(value);
+  const dbaccess::ParamType type = dbaccess::typeOfValue(bound);
+  st.params.push_back({name, std::move(bound), type, c.position - 1, false});
   return ":" + name;
 }
 
@@ -100,13 +111,16 @@ std::vector<int> identifyingColumns(const std::vector<ColumnInfo>& columns) {
   return keys.empty() ? searchable : keys;
 }
 
+// The condition over the values as stored; nothing when they are not known.
 std::vector<std::string> condition(GeneratedStatement& st, ParamNamer& namer, const std::vector<ColumnInfo>& columns,
-                                   const std::vector<FieldValue>& values) {
+                                   const std::vector<StoredValue>& stored) {
   std::vector<std::string> items;
+  if (stored.size() != columns.size()) return items;
   for (int i : identifyingColumns(columns)) {
     const ColumnInfo& c = columns[static_cast<std::size_t>(i)];
-    const FieldValue& v = values[static_cast<std::size_t>(i)];
-    items.push_back(IsNull(v) ? columnName(c) + " IS NULL" : columnName(c) + " = " + addParam(st, namer, "OLD_", c, v));
+    const StoredValue& v = stored[static_cast<std::size_t>(i)];
+    const bool null = std::holds_alternative<std::monostate>(v);
+    items.push_back(null ? columnName(c) + " IS NULL" : columnName(c) + " = " + addStoredParam(st, namer, c, v));
   }
   return items;
 }
@@ -116,13 +130,16 @@ void requireTable(const std::string& table) {
     throw dbaccess::DalError::layer(kTagWriter, kNoTableCode, "Cannot generate update query. Update table undefined");
 }
 
-void appendWhere(std::string& text, const std::vector<std::string>& items) {
+// Appends the WHERE clause; returns its condition's text.
+std::string appendWhere(std::string& text, const std::vector<std::string>& items) {
   if (items.empty())
     throw dbaccess::DalError::layer(kTagWriter, kEmptyConditionCode,
                                     "Cannot generate update query. WHERE condition is empty");
   text += kBreak;
   text += "WHERE ";
+  const std::size_t start = text.size();
   appendList(text, items, " AND ");
+  return text.substr(start);
 }
 
 // "; SELECT ... FROM ... WHERE ..." reading back what the database filled
@@ -175,12 +192,6 @@ void appendReadBack(GeneratedStatement& st, const std::string& table, const std:
 
 }  // namespace
 
-std::string WriteTableName(const std::string& updateTable, const std::string& defaultCatalog) {
-  if (updateTable.empty()) return {};
-  const dbaccess::ParsedName parsed = dbaccess::ParseObjectName(updateTable);
-  return dbaccess::EncodeFullName(parsed.catalog, parsed.name, defaultCatalog);
-}
-
 bool IsWritable(const ColumnInfo& column) noexcept { return column.baseColumn && !column.readOnly && !column.hidden; }
 
 GeneratedStatement GenerateUpdate(const std::string& table, const std::vector<ColumnInfo>& columns,
@@ -190,14 +201,14 @@ GeneratedStatement GenerateUpdate(const std::string& table, const std::vector<Co
   std::vector<std::string> set;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const ColumnInfo& c = columns[i];
-    if (!IsWritable(c) || row.current[i] == row.original[i]) continue;
+    if (!IsWritable(c) || (row.original && row.current[i] == (*row.original)[i])) continue;
     set.push_back(columnName(c) + " = " + addParam(st, namer, "NEW_", c, row.current[i]));
   }
   if (set.empty()) return {};
   requireTable(table);
   st.text = "UPDATE " + table + kBreak + "SET ";
   appendList(st.text, set, ", ");
-  appendWhere(st.text, condition(st, namer, columns, row.original));
+  st.condition = appendWhere(st.text, condition(st, namer, columns, row.stored));
   return st;
 }
 
@@ -235,7 +246,7 @@ GeneratedStatement GenerateDelete(const std::string& table, const std::vector<Co
   GeneratedStatement st;
   ParamNamer namer;
   st.text = "DELETE FROM " + table;
-  appendWhere(st.text, condition(st, namer, columns, row.original));
+  st.condition = appendWhere(st.text, condition(st, namer, columns, row.stored));
   return st;
 }
 

@@ -11,20 +11,25 @@
 // auto-increment column that still holds its placeholder. The condition
 // compares the key columns, or when there are none every searchable base
 // column: "name IS NULL" for a NULL, else "name = :OLD_name" (UPDATE,
-// DELETE: the values as fetched). After an INSERT the columns the database
-// fills in (auto-increment, row identifier) are read back in the same text:
-// "; \r\nSELECT ... FROM <table> WHERE ..." comparing the new values, an
-// auto-increment key that holds its placeholder with LAST_INSERT_AUTOGEN()
-// and never the row identifier.
+// DELETE), binding the value exactly as the engine stored it when the row
+// was read (never a value converted for display: no trimmed blank, no
+// rounding, no date cut), so that it finds the row shown. After an INSERT
+// the columns the database fills in (auto-increment, row identifier) are
+// read back in the same text: "; \r\nSELECT ... FROM <table> WHERE ..."
+// comparing the new values, an auto-increment key that holds its placeholder
+// with LAST_INSERT_AUTOGEN() and never the row identifier.
 //
-// Names are written as the schema listing writes them; parameters are
-// "NEW_"/"OLD_" and the column's name, a repeat within one statement getting
-// "$#" and a running number, where every character the engine cannot read
-// in a parameter name (a blank, "#", ".", quotes) is written as "_". A list that would grow past 60 characters on its
-// line goes on on a new line indented by two spaces.
+// Table and column names are written as parsed, through dbaccess::SqlName;
+// parameters are "NEW_"/"OLD_" and the column's name, every character the
+// engine cannot read in a parameter name (a blank, "#", ".", quotes) written
+// as "_", and a name already used in the statement (letter case ignored)
+// getting "$#" and a running number until it is one not used. A list that
+// would grow past 60 characters on its line goes on on a new line indented
+// by two spaces.
 //
 // Errors: "[DAL][Phys]-329. Cannot generate update query. WHERE condition is
-// empty" and "...-330. ... Update table undefined" (EDALException).
+// empty" (also for a row whose stored values are not known) and "...-330.
+// ... Update table undefined" (EDALException).
 #pragma once
 
 #include <string>
@@ -33,6 +38,7 @@
 #include "dbaccess/CommandParams.h"
 #include "grid/ColumnInfo.h"
 #include "grid/FieldValue.h"
+#include "grid/StoredValue.h"
 
 namespace grid {
 
@@ -42,25 +48,26 @@ struct StatementParam {
   std::string name;  // without the ":"
   dbaccess::ParamValue value;
   dbaccess::ParamType type = dbaccess::ParamType::ptUnknown;
+  int column = -1;   // the result column whose value it carries (0-based)
+  bool isNew = true;  // a new value ("NEW_"), or one compared ("OLD_")
 };
 
 struct GeneratedStatement {
   std::string text;                   // empty: nothing to send
   std::vector<StatementParam> params;  // in order of appearance
   std::vector<int> readBack;          // columns the INSERT's SELECT returns, in its order
+  std::string condition;              // UPDATE, DELETE: the text after WHERE
 };
 
-// What the write-back knows of a row: the values as fetched (UPDATE,
-// DELETE), the current values, and which columns the user gave a value.
+// What the write-back knows of a row: the values as stored when it was read
+// (UPDATE, DELETE; empty when not known), the current values, and which
+// columns the user gave a value.
 struct RowImage {
-  const std::vector<FieldValue>& original;
+  const std::vector<StoredValue>& stored;
   const std::vector<FieldValue>& current;
   const std::vector<bool>& assigned;  // per column; for an INSERT
+  const std::vector<FieldValue>* original = nullptr;  // UPDATE: the values before the edit
 };
-
-// The update table as the statements write it: the settled name parsed and
-// quoted like the schema listing, its catalog kept unless it is the default.
-std::string WriteTableName(const std::string& updateTable, const std::string& defaultCatalog);
 
 // Whether the user may change the column's value.
 bool IsWritable(const ColumnInfo& column) noexcept;

@@ -138,25 +138,24 @@ TEST_F(GridEditing, AutoIncrementKeyIsReadBackIntoTheNewRow) {
   EXPECT_EQ(scalar("SELECT name FROM a WHERE id = 3"), "zed");
 }
 
-TEST_F(GridEditing, IntegerPrimaryKeyWithoutAutoIncrementFindsNoRowUntilRefresh) {
+// A posted row is read back: its INTEGER PRIMARY KEY shows the value the
+// engine gave it, and a later edit of the row finds it.
+TEST_F(GridEditing, IntegerPrimaryKeyWithoutAutoIncrementShowsTheRowsIdentifier) {
   clickTable("k");
   clickCell(0, 1);
   key(Qt::Key_Down);
   type("two");
   key(Qt::Key_Up);
   ASSERT_TRUE(messages().empty()) << messages()[0].text.toStdString();
-  EXPECT_EQ(value(1, 0), "");  // not read back
+  EXPECT_EQ(value(1, 0), "2");  // read back
   EXPECT_EQ(scalar("SELECT v FROM k WHERE id = 2"), "two");
 
   clickCell(1, 1);
   type("x");
   key(Qt::Key_Up);
-  ASSERT_EQ(messages().size(), 1u);
-  EXPECT_EQ(messages()[0].text, "[DAL][DApt]-400. Update command updated [0]" + kRowCountTail);
-  EXPECT_EQ(sent()[0].text, "UPDATE k\r\nSET v = :NEW_v\r\nWHERE id IS NULL");
-  EXPECT_EQ(indicator(1), ResultSetModel::kEditingRowIndicator);
-  EXPECT_EQ(value(1, 1), "x");
-  EXPECT_EQ(cursor().first, 1);
+  ASSERT_TRUE(messages().empty()) << messages()[0].text.toStdString();
+  EXPECT_EQ(sent()[0].text, "UPDATE k\r\nSET v = :NEW_v\r\nWHERE id = :OLD_id");
+  EXPECT_EQ(scalar("SELECT group_concat(id || v) FROM k"), "1one,2x");
 }
 
 // Statements of posts whose row is identified otherwise than by a primary

@@ -46,12 +46,12 @@ TEST(CliEditCommands, PrintTheGeneratedStatementsExactly) {
        0,
        "> INSERT INTO a\\r\\n(name)\\r\\nVALUES (:NEW_name);\\r\\nSELECT id\\r\\nFROM a\\r\\n"
        "WHERE id = LAST_INSERT_AUTOGEN()\n"
-       "  NEW_name=x\nchanged: 1\nrow:\t1\tx\t\n",
+       "  NEW_name=x\nchanged: 1\nrow:\t1\tx\tz\n",
        "SELECT v FROM a", "z"},
       {{"insert", "Select * from a"},
        0,
        "> INSERT INTO a\\r\\nDEFAULT VALUES;\\r\\nSELECT id\\r\\nFROM a\\r\\nWHERE id = LAST_INSERT_AUTOGEN()\n"
-       "changed: 1\nrow:\t1\t\t\n",
+       "changed: 1\nrow:\t1\t\tz\n",
        "SELECT count(*) FROM a", "1"},
       {{"edit", "Select * from n", "1", "q=5"},
        0,
@@ -84,7 +84,7 @@ TEST(CliEditCommands, PrintTheGeneratedStatementsExactly) {
       {{"edit", "SELECT ID, ID, AGE FROM COMPANY", "2", "ID_1=9"},
        0,
        "> UPDATE COMPANY\\r\\nSET ID = :NEW_ID\\r\\nWHERE ID = :OLD_ID AND ID = :OLD_ID$_1\n"
-       "  NEW_ID=9\n  OLD_ID=4\n  OLD_ID$_1=4\nchanged: 1\nrow:\t4\t9\t25\n",
+       "  NEW_ID=9\n  OLD_ID=4\n  OLD_ID$_1=4\nchanged: 1\nrow:\t9\t9\t25\n",
        "SELECT group_concat(ID) FROM COMPANY", "3,9"},
       // Identical rows without key: the count is 2, and both stay as they were.
       {{"edit", "Select * from twin", "1", "p=other"},

@@ -124,14 +124,14 @@ TEST(ColumnInfo, UpdateTableBaseKeyAndReadOnlyColumns) {
     std::string baseKeyReadOnly;  // per column: B base, K key, R read-only, '-' none
   } cases[] = {
       {"SELECT a.id, x, y, b.id FROM a JOIN b ON b.a_id = a.id", "a", "BK B R R"},
-      {"Select * from [b]", "[b]", "BK B B"},
+      {"Select * from [b]", "b", "BK B B"},
       {"SELECT * FROM (SELECT x, id FROM a) WHERE 1", "a", "B BK"},
       {"SELECT x, length(x) FROM main.a", "main.a", "B R"},
       {"SELECT * FROM n", "n", "B B"},
       {"SELECT rowid, * FROM n", "n", "BK B B"},
       {"Select * from v", "v", "BK B BR"},  // a view: its columns count as base
       {"SELECT 'FROM x', 1", "", "R R"},
-      {"WITH c AS (SELECT * FROM b) SELECT y FROM c", "c", "B"},
+      {"WITH c AS (SELECT * FROM b) SELECT y FROM c", "c", "R"},  // no table of that name
   };
   for (const Case& c : cases) {
     db.open(c.sql);
@@ -146,20 +146,3 @@ TEST(ColumnInfo, UpdateTableBaseKeyAndReadOnlyColumns) {
   }
 }
 
-TEST(ColumnInfo, StatementTableNameFollowsTheFirstTopLevelFrom) {
-  struct Case {
-    const char* sql;
-    const char* name;
-  } cases[] = {
-      {"SELECT * FROM t", "t"},
-      {"select a, (select max(b) from u) from\r\n  t2 where 1", "t2"},
-      {"SELECT * FROM \"my table\" AS m", "\"my table\""},
-      {"SELECT * FROM t,u", "t"},
-      {"SELECT * FROM t;", "t"},
-      {"SELECT * FROM ( SELECT * FROM inner_t ) q", "inner_t"},
-      {"SELECT 'from x' -- from y\n FROM /* from z */ real_t", "real_t"},
-      {"SELECT fromage FROM cheese", "cheese"},
-      {"SELECT 1", ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(grid::StatementTableName(c.sql), c.name) << c.sql;
-}

@@ -96,22 +96,27 @@ TEST(ResultSetEditing, RowCountOtherThanOneIsReportedAndUndone) {
   GridDb db;
   db.exec("CREATE TABLE k(id INTEGER PRIMARY KEY, v TEXT); CREATE TABLE twin(p TEXT);"
           "INSERT INTO twin VALUES('same'), ('same')");
-  // Without AUTOINCREMENT the new id is not read back: the row keeps an
-  // empty id until Refresh, and editing it finds no row (id IS NULL).
+  // A posted row is read back from the table: its id shows, and a later
+  // edit finds it. Gone meanwhile, the row is found by no update.
   db.open("Select * from k");
   db.rs.Append();
   db.rs.FieldByName("v").SetText("new");
   db.rs.Post();
-  EXPECT_EQ(db.rs.FieldByName("id").AsString(), "");
+  EXPECT_EQ(db.rs.FieldByName("id").AsString(), "1");
   db.rs.Edit();
   db.rs.FieldByName("v").SetText("again");
+  db.rs.Post();
+  EXPECT_EQ(scalar(db, "SELECT v FROM k WHERE id = 1"), "again");
+  db.exec("DELETE FROM k");
+  db.rs.Edit();
+  db.rs.FieldByName("v").SetText("third");
   const auto zero = errorOf([&] { db.rs.Post(); });
   EXPECT_EQ(zero.message(),
             "[DAL][DApt]-400. Update command updated [0] instead of [1] record. Possible reasons: update table does "
             "not have PK or row identifier, record has been changed/deleted by another user");
   EXPECT_EQ(zero.code(), 400);
   EXPECT_EQ(db.rs.State(), DataSetState::dsEdit);
-  EXPECT_EQ(db.rs.FieldByName("v").AsString(), "again");
+  EXPECT_EQ(db.rs.FieldByName("v").AsString(), "third");
   db.rs.Cancel();
 
   db.open("Select * from twin");
