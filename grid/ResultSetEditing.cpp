@@ -179,6 +179,7 @@ void ResultSet::Post() {
   const bool current = m_source->IndexCurrent();
   Row row = m_currentRow;
   RowWriter::Outcome outcome;
+  m_writer.Clear();
   if (!st.text.empty())
     outcome = m_writer.Run(st, inserting ? WriteRequest::Insert : WriteRequest::Update, m_target, m_columns, row);
 
@@ -219,6 +220,7 @@ void ResultSet::Delete() {
     return;
   }
   Cancel();
+  m_writer.Clear();
   if (m_current == 0) throw dataSetError("Cannot perform this operation on an empty dataset");
   const std::vector<bool> none(m_columns.size(), false);
   const GeneratedStatement st =

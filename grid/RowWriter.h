@@ -70,8 +70,9 @@ public:
   Outcome Run(const GeneratedStatement& st, WriteRequest request, const UpdateTarget& target,
               const std::vector<ColumnInfo>& columns, Row& row);
 
-  // What the last Run sent (cleared by each Run).
+  // What the last Run sent (cleared by each Run, and by Clear).
   const std::vector<ExecutedStatement>& Executed() const noexcept { return m_executed; }
+  void Clear() noexcept { m_executed.clear(); }
 
 private:
   // A row's identity: the names that compare it and their values.
