@@ -200,8 +200,11 @@ UpdateTarget SettleUpdateTable(sqlite3* db, std::string_view statementSql, std::
     anyKey = anyKey || c.inKey;
   }
   if (!anyKey) {
-    // The row-identifier column (the type table's rule: a column named
-    // rowid, _rowid_ or oid and declared INTEGER) is the key.
+    // The row-identifier column is the key: a column named rowid, _rowid_
+    // or oid and declared INTEGER (the type table's rule). The engine puts
+    // a selected row identifier in the key already, so this takes a
+    // keyless table's own column of such a name, which then stands for the
+    // row identifier alone: rows sharing its value are refused together.
     for (ColumnInfo& c : columns) {
       if (c.rowId && c.baseColumn) {
         c.inKey = true;

@@ -117,7 +117,7 @@ TEST(ColumnInfo, NameRulesAndUniqueFieldNames) {
 TEST(ColumnInfo, UpdateTableBaseKeyAndReadOnlyColumns) {
   GridDb db;
   db.exec("CREATE TABLE a(id INTEGER PRIMARY KEY, x TEXT); CREATE TABLE b(id INTEGER PRIMARY KEY, a_id INT, y TEXT);"
-          "CREATE TABLE n(p TEXT, q TEXT); CREATE VIEW v AS SELECT id, x, id * 2 AS twice FROM a");
+          "CREATE TABLE n(p TEXT, q TEXT); CREATE TABLE o(oid INTEGER, v TEXT); CREATE VIEW v AS SELECT id, x, id * 2 AS twice FROM a");
   struct Case {
     std::string sql;
     std::string updateTable;
@@ -129,6 +129,7 @@ TEST(ColumnInfo, UpdateTableBaseKeyAndReadOnlyColumns) {
       {"SELECT x, length(x) FROM main.a", "main.a", "B R"},
       {"SELECT * FROM n", "n", "B B"},
       {"SELECT rowid, * FROM n", "n", "BK B B"},
+      {"SELECT * FROM o", "o", "BK B"},  // a column named like the row identifier, declared INTEGER
       {"Select * from v", "v", "BK B BR"},  // a view: its columns count as base
       {"SELECT 'FROM x', 1", "", "R R"},
       {"WITH c AS (SELECT * FROM b) SELECT y FROM c", "c", "R"},  // no table of that name

@@ -147,6 +147,23 @@ TEST(ResultSetEditing, DeleteOfARowGoneMeanwhileKeepsIt) {
   EXPECT_EQ(scalar(db, "SELECT group_concat(id) FROM t"), "1");
 }
 
+// A keyless table's column named like the row identifier and declared
+// INTEGER stands for it: that column alone tells the rows apart, so rows
+// sharing its value are refused together, never one of them by its other
+// columns.
+TEST(ResultSetEditing, AColumnNamedLikeTheRowIdentifierIsTheKeyOfAKeylessTable) {
+  GridDb db;
+  db.exec("CREATE TABLE o(oid INTEGER, v TEXT); INSERT INTO o VALUES(1, 'a'), (1, 'b'), (2, 'a')");
+  db.open("SELECT * FROM o");
+  db.rs.MoveTo(2);
+  EXPECT_NE(errorOf([&] { db.rs.Delete(); }).message().find("Delete command deleted [2] instead of [1] record."),
+            std::string::npos);
+  db.rs.MoveTo(3);
+  db.rs.Delete();
+  EXPECT_EQ(db.rs.LastStatements().at(0).text, "DELETE FROM o\r\nWHERE oid = :OLD_oid");
+  EXPECT_EQ(scalar(db, "SELECT group_concat(oid || v) FROM o"), "1a,1b");
+}
+
 TEST(ResultSetEditing, OnlyBaseColumnsAreWritten) {
   GridDb db;
   db.exec("CREATE TABLE a(id INTEGER PRIMARY KEY, x TEXT); CREATE TABLE b(id INTEGER PRIMARY KEY, a_id INT, y TEXT);"

@@ -132,7 +132,7 @@ std::vector<std::string> keysOf(const std::vector<ModelRow>& rows, bool rowid, b
   return keys;
 }
 
-void bind(sqlite3_stmt* st, int index, const ParamValue& value, dbaccess::ParamType type) {
+void bindValue(sqlite3_stmt* st, int index, const ParamValue& value, dbaccess::ParamType type) {
   dbaccess::CommandParam p;
   p.Value = value;
   p.DataType = type == dbaccess::ParamType::ptUnknown ? dbaccess::typeOfValue(value) : type;
@@ -177,7 +177,7 @@ public:
     sqlite3_stmt* raw = nullptr;
     sqlite3_prepare_v2(m_scratch.get(), ("INSERT INTO " + name + " VALUES(?1)").c_str(), -1, &raw, nullptr);
     dbaccess::StmtHandle insert(raw);
-    bind(raw, 1, value, paramType);
+    bindValue(raw, 1, value, paramType);
     sqlite3_step(raw);
     sqlite3_prepare_v2(m_scratch.get(), ("SELECT c FROM " + name).c_str(), -1, &raw, nullptr);
     dbaccess::StmtHandle select(raw);
@@ -264,7 +264,7 @@ private:
         for (std::size_t c = 0; c < m_schema.columns.size(); ++c) values.push_back(startingValue());
         if (m_schema.key == Schema::IntegerKey) values[0] = m_rng() % 2 ? ParamValue{} : ParamValue{std::int64_t(m_rng() % 20)};
       }
-      for (std::size_t c = 0; c < values.size(); ++c) bind(raw, static_cast<int>(c + 1), values[c], dbaccess::ParamType::ptUnknown);
+      for (std::size_t c = 0; c < values.size(); ++c) bindValue(raw, static_cast<int>(c + 1), values[c], dbaccess::ParamType::ptUnknown);
       sqlite3_step(raw);  // a row the constraints refuse is left out
       sqlite3_reset(raw);
       previous = values;
