@@ -3,6 +3,7 @@
 #include <exception>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 
 #include "dbaccess/DalError.h"
 #include "dbaccess/DatabaseConnection.h"
@@ -38,9 +39,13 @@ constexpr const char* kUsage =
     "  import FILE.csv TABLE [--create] [--separator C]\n";
 
 // The variable's text; the environment keeps its own copy, ours wipes itself.
+// An unset variable is an error, raised before anything is opened: taken as
+// empty, a mistyped name given to --new-password-env would remove the
+// file's encryption.
 crypto::SecretText envValue(const std::string& name) {
   std::optional<crypto::SecretText> v = dbaccess::EnvironmentSecretUtf8(name);
-  return v ? std::move(*v) : crypto::SecretText();
+  if (!v) throw std::runtime_error("the environment variable " + name + " is not set");
+  return std::move(*v);
 }
 
 struct Parsed {

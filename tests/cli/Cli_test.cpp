@@ -5,7 +5,9 @@
 
 #include "cli/Cli.h"
 #include "support/CliRun.h"
+#include "support/KeyedDb.h"
 #include "support/RawDb.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 using testsupport::TempDir;
@@ -52,4 +54,32 @@ TEST(Cli, ErrorsAndUsage) {
     EXPECT_EQ(u.rc, 2);
     EXPECT_NE(u.err.find("usage: marrowbase-cli"), std::string::npos);
   }
+}
+
+// A variable named by --password-env or --new-password-env that is not set
+// is an error naming it, before anything is opened: taken as empty, a typo
+// in --new-password-env would remove the file's encryption. A variable set
+// to the empty text is an empty password, as --new-password "" is.
+TEST(Cli, UnsetPasswordVariableIsAnErrorAndChangesNothing) {
+  TempDir dir;
+  const std::string db = dir.file("f.db");
+  ASSERT_EQ(run({"--new-password", "secret", db, "exec", "CREATE TABLE t(x)"}).rc, 0);
+  const std::string before = testsupport::fileBytes(db);
+  testsupport::ScopedEnv typo("MB_NEWPW_TYPO", std::nullopt);
+
+  for (std::vector<std::string> args : {std::vector<std::string>{"--password", "secret", "--new-password-env",
+                                                                 "MB_NEWPW_TYPO", db, "open"},
+                                        {"--password-env", "MB_NEWPW_TYPO", "--new-password", "", db, "open"},
+                                        {"--password-env", "MB_NEWPW_TYPO", db, "tables"}}) {
+    auto r = run(args);
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.err, "Exception: the environment variable MB_NEWPW_TYPO is not set\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(testsupport::fileBytes(db), before);
+  }
+  EXPECT_EQ(run({"--password", "secret", db, "tables"}).out, "t\n");
+
+  testsupport::ScopedEnv empty("MB_NEWPW_EMPTY", "");
+  EXPECT_EQ(run({"--password", "secret", "--new-password-env", "MB_NEWPW_EMPTY", db, "open"}).rc, 0);
+  EXPECT_EQ(testsupport::fileBytes(db).rfind("SQLite format 3", 0), 0u);
 }
