@@ -4,6 +4,7 @@
 #include "dbaccess/TextUtil.h"
 #include "export/OleError.h"
 #include "export/SheetCells.h"
+#include "export/XlsxText.h"
 
 namespace exporter {
 namespace {
@@ -57,11 +58,18 @@ void CheckSheetSize(SheetFormat format, std::uint64_t rows, std::uint64_t column
 
 void CheckCellText(SheetFormat format, std::uint32_t row, std::uint32_t column, std::string_view text) {
   const std::uint32_t most = LimitsOf(format).cellChars;
-  if (text.size() <= most) return;  // never more UTF-16 units than bytes
+  // Never more UTF-16 units than bytes, nor more characters as the .xlsx
+  // writer counts them than seven per byte (an escape "_xHHHH_" per byte).
+  if (text.size() <= (format == SheetFormat::Xls ? most : most / 7)) return;
+  const std::string where = "The cell at row " + grouped(row + 1ull) + ", column " + grouped(column + 1ull);
   const std::size_t units = dbaccess::ToUtf16(text).size();
-  if (units <= most) return;
-  throw OleError::raised("The cell at row " + grouped(row + 1ull) + ", column " + grouped(column + 1ull) +
-                         " holds " + grouped(units) + " characters; a cell holds at most " + grouped(most));
+  if (units > most)
+    throw OleError::raised(where + " holds " + grouped(units) + " characters; a cell holds at most " + grouped(most));
+  if (format == SheetFormat::Xls) return;
+  const std::size_t written = XlsxTextLength(text);
+  if (written > most)
+    throw OleError::raised(where + " holds " + grouped(units) + " characters, which an .xlsx file stores as " +
+                           grouped(written) + "; a cell holds at most " + grouped(most));
 }
 
 void CheckSheet(SheetFormat format, const SheetCells& cells) {

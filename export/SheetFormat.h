@@ -33,8 +33,9 @@ bool IsCsvFileName(const std::string& path);
 // EOleException when rows or columns are more than the format holds. rows
 // counts the title row of an export.
 void CheckSheetSize(SheetFormat format, std::uint64_t rows, std::uint64_t columns);
-// EOleException for a cell text longer than a cell holds; row and column
-// are 0-based.
+// EOleException for a cell text longer than a cell holds, in UTF-16 units,
+// and for .xlsx also as its writer counts the text it hands over (escapes
+// included, XlsxText.h); row and column are 0-based.
 void CheckCellText(SheetFormat format, std::uint32_t row, std::uint32_t column, std::string_view text);
 // Both checks over every cell.
 void CheckSheet(SheetFormat format, const SheetCells& cells);

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "dbaccess/TextUtil.h"
 #include "export/CellText.h"
 #include "export/OleError.h"
 #include "export/SaveWatch.h"
 #include "export/SheetCells.h"
+#include "export/XlsxText.h"
 
 namespace exporter {
 namespace {
@@ -34,41 +34,6 @@ struct UnfinishedSheet {
     sheet->file = nullptr;
   }
 };
-
-bool isHex(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
-
-// The text as the library must be given it so that a reader gets it back
-// exactly: well-formed UTF-8 (a byte that starts no well-formed sequence
-// becomes U+FFFD, as in an .xls file), NUL as "_x0000_", and a text that
-// reads as such an escape ("_x0041_") with its "_" escaped as "_x005F_".
-// Other control characters the library escapes itself.
-void cellText(std::string_view text, std::string& out) {
-  out.clear();
-  bool plain = true;
-  for (std::size_t i = 0; i < text.size() && plain; ++i) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    plain = b != 0 && b < 0x80 && !(b == '_' && i + 1 < text.size() && text[i + 1] == 'x');
-  }
-  if (plain) {
-    out.assign(text);
-    return;
-  }
-  const std::u16string units = dbaccess::ToUtf16(text);
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    const char16_t c = units[i];
-    if (c == 0) {
-      out += "_x0000_";
-    } else if (c == u'_' && i + 6 < units.size() && units[i + 1] == u'x' && isHex(units[i + 2]) &&
-               isHex(units[i + 3]) && isHex(units[i + 4]) && isHex(units[i + 5]) && units[i + 6] == u'_') {
-      out += "_x005F_";
-    } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size()) {
-      dbaccess::AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (units[i + 1] - 0xDC00));
-      ++i;
-    } else {
-      dbaccess::AppendUtf8(out, c);
-    }
-  }
-}
 
 [[noreturn]] void fail(const std::string& path, lxw_error error) {
   throw OleError::raised("Cannot write \"" + path + "\": " + lxw_strerror(error));
@@ -99,7 +64,7 @@ void WriteXlsx(const SheetCells& cells, const std::string& sheetName, const std:
     if (cell.kind == CellKind::Number) {
       error = worksheet_write_number(sheet, row, col, cell.number, nullptr);
     } else if (cell.kind == CellKind::Text) {
-      cellText(value, text);
+      XlsxCellText(value, text);
       error = worksheet_write_string(sheet, row, col, text.c_str(), nullptr);
     } else {
       error = worksheet_write_blank(sheet, row, col, plain);

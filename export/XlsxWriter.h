@@ -2,8 +2,9 @@
 // libxlsxwriter, in its constant-memory mode: rows go to a temporary file
 // in tempFolder as they are written, so memory stays flat however many
 // rows there are. Text cells, number cells and empty cells as CellText.h
-// says; an empty cell is written as a blank with the default look, so it
-// exists as it does in an .xls file.
+// says, texts in the form XlsxText.h gives them; an empty cell is written
+// as a blank with the default look, so it exists as it does in an .xls
+// file.
 //
 // The caller has checked the format's limits (SheetFormat.h).
 #pragma once

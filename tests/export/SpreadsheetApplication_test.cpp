@@ -132,7 +132,8 @@ TEST(SpreadsheetApplication, ChecksNameAndLimitsBeforeTouchingAnyFile) {
 
 // Each limit of each format holds exactly: a sheet that reaches it saves
 // and reads back, one past it is refused. A cell's length counts UTF-16
-// units, so the text at the limit ends in a character of three bytes.
+// units, so the text at the limit ends in a character of three bytes; an
+// .xlsx cell's also counts as its writer does (escapes included).
 TEST(SpreadsheetApplication, EachLimitHoldsExactly) {
   struct Case {
     const char* file;
@@ -145,6 +146,12 @@ TEST(SpreadsheetApplication, EachLimitHoldsExactly) {
   const std::string atLimit = std::string(32766, 'a') + cjk;
   const std::string overLimit = std::string(32767, 'a') + cjk;
   const std::string overText = "The cell at row 1, column 1 holds 32,768 characters; a cell holds at most 32,767";
+  // The .xlsx writer counts a text as it hands it over, each NUL as its
+  // escape "_x0000_" of seven characters: 4,681 NULs make 32,767.
+  std::string pairs;
+  for (int i = 0; i < 16383; ++i) pairs += std::string("a\0", 2);
+  pairs += 'a';
+  const std::string asWritten = "The cell at row 1, column 1 holds ";
   const Case cases[] = {
       {"rows.xls", 65536, 1, "last row", ""},
       {"rows+1.xls", 65537, 1, "x",
@@ -160,6 +167,12 @@ TEST(SpreadsheetApplication, EachLimitHoldsExactly) {
       {"columns.xlsx", 1, 16384, "last column", ""},
       {"text.xlsx", 1, 1, atLimit, ""},
       {"text+1.xlsx", 1, 1, overLimit, overText},
+      {"pairs.xls", 1, 1, pairs, ""},
+      {"pairs.xlsx", 1, 1, pairs,
+       asWritten + "32,767 characters, which an .xlsx file stores as 131,065; a cell holds at most 32,767"},
+      {"nuls.xlsx", 1, 1, std::string(4681, '\0'), ""},
+      {"nuls+1.xlsx", 1, 1, std::string(4682, '\0'),
+       asWritten + "4,682 characters, which an .xlsx file stores as 32,774; a cell holds at most 32,767"},
   };
   TempDir dir;
   for (const Case& c : cases) {
@@ -182,6 +195,48 @@ TEST(SpreadsheetApplication, EachLimitHoldsExactly) {
     EXPECT_EQ(read.columns, c.column);
     ASSERT_EQ(read.cells.size(), 1u);
     EXPECT_EQ(read.cells[0].back(), exporttest::textCell(c.text));
+  }
+}
+
+// Characters that XML 1.0 cannot hold (NUL, the other C0 controls but tab,
+// line feed and carriage return, U+FFFE, U+FFFF) reach an .xlsx reader as
+// they were, through the spreadsheet's "_xHHHH_" escapes, and a text that
+// itself reads as such an escape comes back as written; every XML part of
+// the package is well-formed (the reader parses each one strictly first).
+// The .xls file holds the same texts. Bytes that are no UTF-8, such as an
+// encoded lone surrogate, read back as U+FFFD in both.
+TEST(SpreadsheetApplication, TextsXmlCannotHoldReadBackInBothFormats) {
+  using namespace std::string_literals;
+  std::string controls;
+  for (char c = 1; c < 32; ++c)
+    if (c != '\t' && c != '\n' && c != '\r') controls += c;
+  const std::string replaced = "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD";  // three U+FFFD
+  const std::pair<std::string, std::string> cases[] = {  // written, read back
+      {"nul\0inside\0"s, "nul\0inside\0"s},
+      {controls, controls},
+      {"tab\tline\ncr\r", "tab\tline\ncr\r"},
+      {"U+FFFE \xEF\xBF\xBE", "U+FFFE \xEF\xBF\xBE"},
+      {"U+FFFF \xEF\xBF\xBF", "U+FFFF \xEF\xBF\xBF"},
+      {"\xED\xA0\x80 \xED\xB0\x80", replaced + " " + replaced},  // lone surrogates, high and low
+      {"_x0041_ _x005F_ _x00e9_ _X0041_ _x _x12_ x_x0000_", "_x0041_ _x005F_ _x00e9_ _X0041_ _x _x12_ x_x0000_"},
+      {"\x01_x0001_\xEF\xBF\xBF\0_x"s, "\x01_x0001_\xEF\xBF\xBF\0_x"s},
+      {"\xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF \xEF\xBF\xBD", "\xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF \xEF\xBF\xBD"},
+  };
+  TempDir dir;
+  const std::vector<std::string> files = {dir.file("texts.xls"), dir.file("texts.xlsx")};
+  std::vector<std::vector<std::string>> expected;
+  for (const std::string& file : files) {
+    OleObject excel = exporter::CreateOleObject("Excel.application");
+    excel.CallObject("Workbooks").Call("add");
+    std::int32_t row = 0;
+    for (const auto& [written, back] : cases) cell(excel, ++row, 1, written);
+    ASSERT_EQ(messageOf([&] { excel.CallObject("Activeworkbook").Call("saveas", file); }), "");
+    excel.Call("quit");
+  }
+  for (const auto& [written, back] : cases) expected.push_back({exporttest::textCell(back)});
+  for (const auto& read : exporttest::readSheets(files)) {
+    ASSERT_TRUE(read.ok) << read.output.substr(0, 2000);
+    EXPECT_EQ(read.cells, expected);
   }
 }
 

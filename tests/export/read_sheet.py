@@ -11,8 +11,10 @@ LAST (1-based; all rows when not given), one line each, cells tab-separated: "s:
 (backslash, tab, line feed and carriage return as \\\\, \\t, \\n, \\r), "n:" and
 the number as %.15g, or "e:" for an empty cell.
 
-For .xlsx, texts are decoded as a spreadsheet decodes them: "_xHHHH_" is
-the character HHHH (openpyxl leaves these escapes as they are).
+For .xlsx, every XML part of the package is first read by a strict XML 1.0
+parser (expat): a part that is not well-formed fails the read. Texts are
+decoded as a spreadsheet decodes them: "_xHHHH_" is the character HHHH
+(openpyxl leaves these escapes as they are).
 """
 import re
 import sys
@@ -54,8 +56,22 @@ def read_xls(path):
     return sheet.name, sheet.nrows, sheet.ncols, book.nsheets, rows
 
 
+def check_xml(path):
+    import xml.parsers.expat
+    import zipfile
+    with zipfile.ZipFile(path) as package:
+        for name in package.namelist():
+            if name.endswith('.xml') or name.endswith('.rels'):
+                with package.open(name) as part:
+                    try:
+                        xml.parsers.expat.ParserCreate().ParseFile(part)
+                    except xml.parsers.expat.ExpatError as e:
+                        raise SystemExit('%s: %s is not well-formed XML: %s' % (path, name, e))
+
+
 def read_xlsx(path):
     import openpyxl
+    check_xml(path)
     book = openpyxl.load_workbook(path, read_only=True)
     sheet = book.worksheets[0]
     nrows = sheet.max_row or 0
