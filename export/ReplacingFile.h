@@ -5,9 +5,14 @@
 // if there is one, stays exactly as it was; a temporary file never
 // committed is removed. The temporary file is in the target's folder (a
 // rename never crosses file systems) and gets the permissions a new file
-// gets there.
+// gets there. It is named "." + the target's name + "." + six letters or
+// digits, and held (locked, or on Windows open without delete sharing) while
+// this object lives; the temporary files of that pattern that no process
+// holds (left by an export that was killed) are removed when the next one
+// for the same target starts.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace exporter {
@@ -32,6 +37,7 @@ private:
   std::string m_target;
   std::string m_folder;
   std::string m_temp;
+  std::intptr_t m_held = -1;  // the temporary file held open: a descriptor, or a handle
   bool m_committed = false;
 };
 

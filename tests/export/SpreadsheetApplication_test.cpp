@@ -3,6 +3,7 @@
 // touched, replacing a file only when the new one is complete.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,7 +12,9 @@
 #include "SheetReader.h"
 #include "export/ClassRegistry.h"
 #include "export/OleError.h"
+#include "export/ReplacingFile.h"
 #include "export/SpreadsheetApplication.h"
+#include "support/KilledChild.h"
 #include "support/TempDir.h"
 
 using exporter::OleError;
@@ -268,4 +271,46 @@ TEST(SpreadsheetApplication, ReplacesAFileOnlyWithACompleteOne) {
   ASSERT_TRUE(read[0].ok) << read[0].output;
   EXPECT_EQ(read[0].cells, (std::vector<std::vector<std::string>>{{"s:new"}}));
   EXPECT_EQ(read[1].cells, (std::vector<std::vector<std::string>>{{"s:newer"}}));
+}
+
+// An export killed part way leaves its temporary file ".<name>.XXXXXX"
+// beside the target (never the target itself). The next export to that
+// target removes such files that no process holds, and nothing else: not
+// the file of an export still running, nor names of another pattern or of
+// another target, nor a folder.
+TEST(SpreadsheetApplication, AnExportRemovesStaleTemporaryFilesOfItsTarget) {
+  TempDir dir;
+  const std::string target = dir.file("book.xlsx");
+  if (testsupport::kHasKilledChild) {
+    const testsupport::ChildEnd end = testsupport::RunInChild([&]() -> long {
+      exporter::ReplacingFile file(target);
+      std::ofstream(file.TempPath()) << "half a workbook";
+      testsupport::KillThisProcess();
+    });
+    ASSERT_TRUE(end.killed);
+    const std::vector<std::string> killed = filesIn(dir);
+    ASSERT_EQ(killed.size(), 1u);
+    ASSERT_EQ(killed[0].rfind(".book.xlsx.", 0), 0u);
+  }
+  dir.write(".book.xlsx.AbC123", "left earlier");
+  const std::vector<std::string> others = {".book.xls.AbC123",  ".book.xlsx.ToLong1", ".book.xlsx.short",
+                                           ".book.xlsx.a-b_c.", ".other.xlsx.AbC123", "book.xlsx.AbC123"};
+  for (const std::string& other : others) dir.write(other, "not a temporary file of book.xlsx");
+  std::filesystem::create_directory(dir.file(".book.xlsx.DiR000"));
+  const exporter::ReplacingFile running(target);  // an export still writing
+  std::ofstream(running.TempPath()) << "being written";
+
+  OleObject excel = exporter::CreateOleObject("Excel.application");
+  excel.CallObject("Workbooks").Call("add");
+  cell(excel, 1, 1, "new");
+  EXPECT_EQ(messageOf([&] { excel.CallObject("Activeworkbook").Call("saveas", target); }), "");
+  std::vector<std::string> expected = others;
+  expected.push_back(".book.xlsx.DiR000");
+  expected.push_back("book.xlsx");
+  expected.push_back(std::filesystem::path(running.TempPath()).filename().string());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(filesIn(dir), expected);
+  const exporttest::SheetRead read = exporttest::readSheet(target);
+  ASSERT_TRUE(read.ok) << read.output;
+  EXPECT_EQ(read.cells, (std::vector<std::vector<std::string>>{{"s:new"}}));
 }
