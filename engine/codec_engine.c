@@ -195,24 +195,116 @@ static const char *codecAttachFaultOf(sqlite3 *db, int *pCode){
 }
 
 /*
+** Whether a[0..n), the start of a schema table's row, begins its record
+** with a type the engine writes there: "table", "index", "view" or
+** "trigger" as text.
+*/
+static int codecIsSchemaRow(const u8 *a, u32 n){
+  static const char *const azType[] = { "table", "index", "view", "trigger" };
+  u32 nHdr, iType, nText;
+  int i, k;
+  if( n<2 ) return 0;
+  i = getVarint32(a, nHdr);
+  if( nHdr<2 || nHdr>n || (u32)i>=nHdr ) return 0;
+  getVarint32(&a[i], iType);
+  if( iType<13 || (iType&1)==0 ) return 0;
+  nText = (iType-13)/2;
+  if( nHdr+nText>n ) return 0;
+  for(k=0; k<(int)(sizeof(azType)/sizeof(azType[0])); k++){
+    if( strlen(azType[k])==nText && memcmp(&a[nHdr], azType[k], nText)==0 ) return 1;
+  }
+  return 0;
+}
+
+/*
+** Reads the first row of the schema table of b-tree pBt, which holds a read
+** transaction: the engine checks page 1 (and the pages down to the first
+** leaf) as b-tree pages on the way, and the row must begin as a schema row
+** does, else SQLITE_CORRUPT. An empty file, or one without tables, passes.
+*/
+static int codecReadSchemaRoot(Btree *pBt){
+  BtCursor *pCur = (BtCursor*)sqlite3MallocZero(sqlite3BtreeCursorSize());
+  int rc, res = 0;
+  if( pCur==0 ) return SQLITE_NOMEM_BKPT;
+  sqlite3BtreeCursorZero(pCur);
+  rc = sqlite3BtreeCursor(pBt, SCHEMA_ROOT, 0, 0, pCur);
+  if( rc==SQLITE_OK ) rc = sqlite3BtreeFirst(pCur, &res);
+  if( rc==SQLITE_OK && res==0 ){
+    u32 n = 0;
+    const u8 *a;
+    sqlite3BtreePayloadSize(pCur);  /* reads the cell's sizes, which the fetch uses */
+    a = (const u8*)sqlite3BtreePayloadFetch(pCur, &n);
+    if( !codecIsSchemaRow(a, n) ) rc = SQLITE_CORRUPT_BKPT;
+  }
+  sqlite3BtreeCloseCursor(pCur);
+  sqlite3_free(pCur);
+  return rc;
+}
+
+/*
 ** Reads page 1 of database iDb through its pager when the file has a
-** codec, so that a key that does not read the file fails here, while the
-** context still holds the codec's error. Returns that failure's result
-** code, or SQLITE_OK for anything else: the engine's own reading of the
-** schema then reports it as it would. Nothing is written.
+** codec, and the first row of its schema, so that a key that does not read
+** the file fails here: with the codec's error, which the context then
+** holds (a wrong key in the authenticated mode; a key of another algorithm
+** than the file's, whose reserve the file's header does not hold), or,
+** where the cipher cannot tell (a wrong password in the counter and block
+** modes), with the engine's finding that page 1 is no b-tree page. Returns
+** that failure's result code; the engine's own reading of the schema would
+** fail on the same page, but report only that it could not open the file.
+** Nothing is written.
 */
 static int codecReadFirstPage(sqlite3 *db, int iDb){
   sqlite3_file *f = 0;
   Btree *pBt = codecBtree(db, iDb, &f);
   void *ctx;
-  int rc, code;
+  int rc, rc2;
   if( pBt==0 || (ctx = mbc_context(f))==0 ) return SQLITE_OK;
   sqlite3BtreeEnter(pBt);
   rc = sqlite3BtreeBeginTrans(pBt, 0, 0);
-  if( rc==SQLITE_OK ) rc = sqlite3BtreeCommit(pBt);
+  if( rc==SQLITE_OK ){
+    if( sqlite3BtreeLastPage(pBt)>0 && sqlite3BtreeGetReserveNoMutex(pBt)!=mbc_reserve(ctx, 0) ){
+      mbc_set_error(ctx, CODEC_ERROR_PASSWORD, "Invalid password is specified or DB is corrupted");
+      rc = SQLITE_IOERR_DATA;
+    }else{
+      rc = codecReadSchemaRoot(pBt);
+    }
+    rc2 = sqlite3BtreeCommit(pBt);
+    if( rc==SQLITE_OK ) rc = rc2;
+  }
   sqlite3BtreeLeave(pBt);
-  if( rc!=SQLITE_OK && mbc_error(ctx, &code)!=0 ) return rc;
-  return SQLITE_OK;
+  return rc;
+}
+
+/*
+** The schema a running VACUUM copies, as the index of its database: the
+** P1 of the OP_Vacuum in the program of the statement that runs it. That
+** statement is the connection's one running statement with such an op (a
+** VACUUM refuses to start beside any other running statement; the ATTACH
+** it runs itself holds none). 0, the main database, when no VACUUM runs.
+*/
+static int codecVacuumSource(sqlite3 *db){
+  Vdbe *v;
+  int i;
+  for(v=db->pVdbe; v; v=v->pVNext){
+    if( v->eVdbeState!=VDBE_RUN_STATE ) continue;
+    for(i=0; i<v->nOp; i++){
+      if( v->aOp[i].opcode==OP_Vacuum ) return v->aOp[i].p1;
+    }
+  }
+  return 0;
+}
+
+/*
+** The database whose key a new file attached without a KEY clause takes:
+** the schema a running VACUUM INTO copies when that is a file, else main.
+*/
+static int codecKeySource(sqlite3 *db){
+  sqlite3_file *f = 0;
+  int iSrc;
+  if( (db->mDbFlags & DBFLAG_Vacuum)==0 ) return 0;
+  iSrc = codecVacuumSource(db);
+  if( codecBtree(db, iSrc, &f)==0 || !mbc_is_codec_file(f) ) return 0;
+  return iSrc;
 }
 
 /*
@@ -221,10 +313,13 @@ static int codecReadFirstPage(sqlite3 *db, int iDb){
 ** is the KEY clause's value (nKey bytes; KEY '' gives an empty key and a
 ** plain file), or 0 without a KEY clause: then the main database's key is
 ** used when it has one or the main file has reserved bytes, so that nothing
-** the connection copies out of an encrypted file lands in a plain one. This
-** is also how VACUUM INTO writes a copy keyed with the main key (with its
-** own fresh salt); the plain VACUUM attaches a temporary database, which
-** never gets a codec.
+** the connection copies out of an encrypted file lands in a plain one.
+** VACUUM INTO attaches its output this way too, and the copy takes the key
+** of the schema it copies (algorithm and password; a plain file gives a
+** plain copy), with its own fresh salt. A schema held in memory (an
+** attached ":memory:") has no key of its own and may hold rows taken from
+** the main file: its copy takes the main key. The plain VACUUM attaches a
+** temporary database, which never gets a codec.
 **
 ** On failure the message goes to *pzErrDyn for the ATTACH to report, and a
 ** codec error's code is kept for CodecLastError. No message ever holds the
@@ -232,26 +327,32 @@ static int codecReadFirstPage(sqlite3 *db, int iDb){
 */
 static int mbCodecAttachHook(sqlite3 *db, int iDb, const void *pKey, int nKey, char **pzErrDyn){
   const char *zText;
+  const char *zCause = 0;  /* the engine's text for a failure without a message */
   void *ctx;
   int code = 0;
   int rc;
 
   codecForgetAttachFault(db);
   if( pKey==0 ){
-    CodecGetKey(db, 0, &pKey, &nKey);
-    if( nKey==0 && (db->aDb[0].pBt==0 || sqlite3BtreeGetRequestedReserve(db->aDb[0].pBt)<=0) ){
+    const int iSrc = codecKeySource(db);
+    Btree *pSrc = db->aDb[iSrc].pBt;
+    CodecGetKey(db, iSrc, &pKey, &nKey);
+    if( nKey==0 && (pSrc==0 || sqlite3BtreeGetRequestedReserve(pSrc)<=0) ){
       return SQLITE_OK;
     }
   }
   rc = CodecAttach(db, iDb, pKey, nKey, &code);
   /* VACUUM's own ATTACH is left to the vacuum: it refuses an output file
   ** with content itself. */
-  if( rc==SQLITE_OK && (db->mDbFlags & DBFLAG_Vacuum)==0 ) rc = codecReadFirstPage(db, iDb);
+  if( rc==SQLITE_OK && (db->mDbFlags & DBFLAG_Vacuum)==0 ){
+    rc = codecReadFirstPage(db, iDb);
+    if( rc!=SQLITE_OK ) zCause = sqlite3ErrStr(rc);
+  }
   if( rc==SQLITE_OK ) return SQLITE_OK;
 
   ctx = codecContextOf(db, iDb);
   zText = ctx ? mbc_error(ctx, &code) : 0;
-  if( zText==0 ) zText = sqlite3_errmsg(db);
+  if( zText==0 ) zText = zCause ? zCause : sqlite3_errmsg(db);
   *pzErrDyn = sqlite3MPrintf(db, "%s", zText);
   if( code ) codecNoteAttachFault(db, code, zText);
   return rc;
@@ -617,6 +718,20 @@ SQLITE_API int sqlite3_rekey(sqlite3 *db, const void *zKey, int nKey){
   return rc;
 }
 
+/*
+** The engine's error after a failed re-key: zWhat, then what made it fail
+** (the disk full, an interrupt, ...), so that the real cause shows. A codec
+** error that made it fail (a damaged page) is reported before this one by
+** the connection layer, as ever.
+*/
+static void codecRekeyFailed(sqlite3 *db, const char *zWhat, const char *zCause){
+  if( zCause && zCause[0] ){
+    sqlite3ErrorWithMsg(db, SQLITE_ERROR, "%s: %s", zWhat, zCause);
+  }else{
+    sqlite3ErrorWithMsg(db, SQLITE_ERROR, "%s", zWhat);
+  }
+}
+
 static int codecRekey(sqlite3 *db, Btree *pBt, sqlite3_file *f, const void *zKey, int nKey){
   void *ctx = mbc_context(f);
   int rc;
@@ -642,11 +757,13 @@ static int codecRekey(sqlite3 *db, Btree *pBt, sqlite3_file *f, const void *zKey
   if( mbc_reserve(ctx, 1)!=mbc_reserve(ctx, 0) ){
     rc = ChangeReserve(db, mbc_reserve(ctx, 1));
     if( rc!=SQLITE_OK ){
+      char zCause[256];
+      sqlite3_snprintf((int)sizeof(zCause), zCause, "%s", sqlite3_errmsg(db));
       if( sqlite3BtreeTxnState(pBt)!=SQLITE_TXN_NONE ){
         sqlite3BtreeRollback(pBt, SQLITE_ABORT_ROLLBACK, 0);
       }
       mbc_rekey_abort(ctx);
-      sqlite3ErrorWithMsg(db, SQLITE_ERROR, "Cipher: failed to reserve an envelope space");
+      codecRekeyFailed(db, "Cipher: failed to reserve an envelope space", zCause);
       return rc;
     }
     /* The rebuild wrote every page under the write key and committed in
@@ -661,7 +778,7 @@ static int codecRekey(sqlite3 *db, Btree *pBt, sqlite3_file *f, const void *zKey
   if( rc!=SQLITE_OK ){
     sqlite3BtreeRollback(pBt, SQLITE_ABORT_ROLLBACK, 0);
     mbc_rekey_abort(ctx);
-    sqlite3ErrorWithMsg(db, SQLITE_ERROR, "Cipher: failed to change the DB password");
+    codecRekeyFailed(db, "Cipher: failed to change the DB password", sqlite3ErrStr(rc));
     return rc;
   }
   mbc_rekey_adopt(ctx);

@@ -120,7 +120,7 @@ int mbc_rekey_begin(void* ctx, const void* key, int n, char* zErr, int nErr) {
     CodecContext* c = ctxOf(ctx);
     crypto::codec::SetSlotKey(c->WriteKey, key, n);
     c->Rekeying = true;
-    c->WrittenUnderWriteKey.clear();
+    c->ForgetWritten();
     c->LastMoved.valid = false;
     return 0;
   } catch (const std::exception& e) {
@@ -136,13 +136,13 @@ void mbc_rekey_empty_read_key(void* ctx) { crypto::codec::SetSlotKey(ctxOf(ctx)-
 void mbc_rekey_adopt(void* ctx) {
   CodecContext* c = ctxOf(ctx);
   crypto::codec::SetSlotKey(c->ReadKey, c->WriteKey.KeyMaterial.data(), c->WriteKey.KeyLength);
-  c->WrittenUnderWriteKey.clear();
+  c->ForgetWritten();
 }
 
 void mbc_rekey_end(void* ctx) {
   CodecContext* c = ctxOf(ctx);
   c->Rekeying = false;
-  c->WrittenUnderWriteKey.clear();
+  c->ForgetWritten();
   c->LastMoved.valid = false;
 }
 

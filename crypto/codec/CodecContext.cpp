@@ -15,6 +15,16 @@ void wipe(std::vector<std::uint8_t>& v) {
   v.clear();
 }
 
+void mark(std::vector<bool>& marks, std::uint32_t at, bool underWriteKey) {
+  if (at >= marks.size()) {
+    if (!underWriteKey) return;
+    marks.resize(at + 1024u, false);
+  }
+  marks[at] = underWriteKey;
+}
+
+bool marked(const std::vector<bool>& marks, std::uint32_t at) { return at < marks.size() && marks[at]; }
+
 }  // namespace
 
 KeySlot::~KeySlot() { wipe(KeyMaterial); }
@@ -77,12 +87,21 @@ void CodecContext::PrepareSlots() {
 }
 
 void CodecContext::MarkWritten(std::uint32_t pgno, bool underWriteKey) {
-  if (!Rekeying) return;
-  if (pgno >= WrittenUnderWriteKey.size()) {
-    if (!underWriteKey) return;
-    WrittenUnderWriteKey.resize(pgno + 1024u, false);
-  }
-  WrittenUnderWriteKey[pgno] = underWriteKey;
+  if (Rekeying) mark(WrittenUnderWriteKey, pgno, underWriteKey);
+}
+
+void CodecContext::MarkWalFrame(std::uint32_t frame, bool underWriteKey) {
+  if (Rekeying) mark(WalFramesUnderWriteKey, frame, underWriteKey);
+}
+
+void CodecContext::ForgetWritten() {
+  WrittenUnderWriteKey.clear();
+  WalFramesUnderWriteKey.clear();
+}
+
+std::uint8_t* CodecContext::ReadWalFrame(std::uint8_t* data, std::uint32_t pgno, std::uint32_t frame) {
+  const bool newKey = Rekeying && marked(WalFramesUnderWriteKey, frame);
+  return DecryptPageWith(newKey ? WriteKey : ReadKey, data, pgno) ? data : nullptr;
 }
 
 void CodecContext::RememberMoved(std::uint32_t pgno, const std::uint8_t* plain, const std::uint8_t* stored,
@@ -156,8 +175,7 @@ bool CodecContext::DecryptPageWith(KeySlot& slot, std::uint8_t* data, std::uint3
 
 std::uint8_t* CodecContext::PageHook(std::uint8_t* data, std::uint32_t pgno, int op) {
   if (op == kPageRead) {
-    const bool newKey =
-        Rekeying && pgno < WrittenUnderWriteKey.size() && WrittenUnderWriteKey[pgno];
+    const bool newKey = Rekeying && marked(WrittenUnderWriteKey, pgno);
     return DecryptPageWith(newKey ? WriteKey : ReadKey, data, pgno) ? data : nullptr;
   }
   if (op == kPageWrite) return EncryptPageWith(WriteKey, data, pgno, Buffer.data()) ? Buffer.data() : nullptr;

@@ -74,9 +74,14 @@ public:
   std::string ErrorText;  // "Cipher: " + message, or empty
   int ErrorCode = 0;
 
-  // Pages written under WriteKey while a re-key runs (indexed by page).
+  // Images written under WriteKey while a re-key runs: into the database
+  // file (indexed by page) and into the WAL (indexed by frame). They are
+  // kept apart because a WAL frame of a transaction that rolls back is never
+  // read again, while the page's older image, in the file or in an earlier
+  // frame, is read with the key that wrote it.
   bool Rekeying = false;
   std::vector<bool> WrittenUnderWriteKey;
+  std::vector<bool> WalFramesUnderWriteKey;
 
   // The last page image the engine read back from a journal or the WAL:
   // when it writes that same page content to the database file next (a
@@ -111,9 +116,16 @@ public:
   void SetCodecError(const std::string& message, int code);
   void ClearError() { SetCodecError({}, 0); }
 
-  // Notes that page pgno now holds an image written under WriteKey (or, when
-  // underWriteKey is false, one that the old key reads).
+  // Notes that page pgno of the database file now holds an image written
+  // under WriteKey (or, when underWriteKey is false, one that the old key
+  // reads); MarkWalFrame the same for WAL frame `frame` (0 the first).
   void MarkWritten(std::uint32_t pgno, bool underWriteKey);
+  void MarkWalFrame(std::uint32_t frame, bool underWriteKey);
+  // Forgets both kinds of marks (a re-key begins, is adopted or ends).
+  void ForgetWritten();
+  // Decrypts page pgno read from WAL frame `frame` in place with the key
+  // that wrote the frame, as PageHook does for a page read from the file.
+  std::uint8_t* ReadWalFrame(std::uint8_t* data, std::uint32_t pgno, std::uint32_t frame);
 
   // Remembers page pgno read back from a journal or the WAL: its plain
   // image as handed to the engine and its stored image (n bytes each).

@@ -13,6 +13,11 @@ bool isWalPage(const CodecContext* ctx, int amt, sqlite3_int64 off) {
   return amt == ctx->PageSize && off >= 56 && (off - 56) % frame == 0;
 }
 
+// The index of the frame whose page is at off (an isWalPage offset).
+std::uint32_t frameAt(const CodecContext* ctx, sqlite3_int64 off) {
+  return static_cast<std::uint32_t>((off - 56) / (ctx->PageSize + 24));
+}
+
 }  // namespace
 
 CodecContext* WalFile::OwnerContext() const { return m_main ? m_main->Context() : nullptr; }
@@ -58,7 +63,7 @@ int WalFile::Read(void* buf, int amt, sqlite3_int64 off) {
   auto* data = static_cast<std::uint8_t*>(buf);
   std::uint8_t* stored = Scratch(static_cast<std::size_t>(amt));
   std::memcpy(stored, data, static_cast<std::size_t>(amt));
-  if (!ctx->PageHook(data, pgno, CodecContext::kPageRead)) return SQLITE_IOERR_DATA;
+  if (!ctx->ReadWalFrame(data, pgno, frameAt(ctx, off))) return SQLITE_IOERR_DATA;
   ctx->RememberMoved(pgno, data, stored, amt);  // a checkpoint writes it next
   return SQLITE_OK;
 }
@@ -73,7 +78,7 @@ int WalFile::Write(const void* buf, int amt, sqlite3_int64 off) {
   const std::uint8_t* enc =
       ctx->PageHook(static_cast<std::uint8_t*>(const_cast<void*>(buf)), pgno, CodecContext::kPageWrite);
   if (!enc) return SQLITE_IOERR_WRITE;
-  ctx->MarkWritten(pgno, ctx->WriteKey.HasKey());
+  ctx->MarkWalFrame(frameAt(ctx, off), ctx->WriteKey.HasKey());
   rc = RawWrite(enc, amt, off);
   if (rc == SQLITE_OK) rc = FixFrameChecksum(off - 24, frame, enc, amt);
   return rc;

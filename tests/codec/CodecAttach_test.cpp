@@ -229,3 +229,107 @@ TEST(CodecAttach, DamagedPageOfAnAttachedFileIsReportedAsTheCodecsError) {
   EXPECT_EQ(e.message(), "[DAL][Phys][SQLite] ERROR: Cipher: Invalid password is specified or DB is corrupted");
   EXPECT_EQ(e.code(), 1603);
 }
+
+// VACUUM INTO copies one schema; the copy takes that schema's key
+// (algorithm and password) with a salt of its own, under a plain main file
+// as under a keyed one. A plain file gives a plain copy; a schema held in
+// memory has no key of its own and takes the main one.
+TEST(CodecAttach, VacuumIntoOfAnAttachedSchemaTakesThatSchemasKey) {
+  for (const std::string& mainKey : {std::string(), std::string("aes-ctr-192:main-pw")}) {
+    SCOPED_TRACE(mainKey.empty() ? "plain main" : "keyed main");
+    TempDir dir;
+    const std::string secret = dir.file("sec.db"), plain = dir.file("plain-x.db");
+    const std::string xKey = "aes-256:SecretX";
+    for (const auto& [path, key] : {std::pair{secret, xKey}, std::pair{plain, std::string()}}) {
+      DatabaseConnection c;
+      setUp(c, path, key.empty() ? std::vector<std::string>{} : std::vector<std::string>{"Password=" + key});
+      exec(c, "CREATE TABLE t(id INTEGER PRIMARY KEY, v TEXT);"
+              "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s WHERE i<200)"
+              " INSERT INTO t(v) SELECT '" + std::string(kMarker) + "-' || i FROM s;");
+    }
+    const std::string expected = contentOf(secret, {"Password=" + xKey});
+    ASSERT_NE(expected.find(kMarker), std::string::npos);
+
+    DatabaseConnection c;
+    setUp(c, dir.file("main.db"),
+          mainKey.empty() ? std::vector<std::string>{} : std::vector<std::string>{"Password=" + mainKey});
+    exec(c, "CREATE TABLE t(id INTEGER PRIMARY KEY, v TEXT); INSERT INTO t(v) VALUES('main row');");
+    attachBound(c, secret, "x", xKey);
+    attachBound(c, plain, "p", "");
+    exec(c, "ATTACH ':memory:' AS mem; CREATE TABLE mem.t(id INTEGER PRIMARY KEY, v TEXT);"
+            "INSERT INTO mem.t SELECT * FROM x.t;");
+
+    const std::string outX = dir.file("out-x.db"), outP = dir.file("plain-out-p.db"), outM = dir.file("out-m.db");
+    exec(c, "VACUUM x INTO '" + outX + "'; VACUUM p INTO '" + outP + "'; VACUUM mem INTO '" + outM + "';");
+    c.Close();
+
+    // x's copy: x's key and algorithm, a salt of its own, no row text.
+    EXPECT_NE(head(outX), kMagic);
+    EXPECT_NE(head(outX), head(secret));
+    EXPECT_EQ(reserveOf(outX), 32);
+    EXPECT_EQ(fileBytes(outX).find(kMarker), std::string::npos);
+    EXPECT_TRUE(contentOf(outX, {"Password=" + xKey}) == expected);
+    EXPECT_FALSE(contentOf(outX, {}) == expected);
+    if (!mainKey.empty()) {
+      EXPECT_FALSE(contentOf(outX, {"Password=" + mainKey}) == expected);
+    }
+    // The plain file's copy is plain.
+    EXPECT_EQ(head(outP), kMagic);
+    EXPECT_TRUE(contentOf(outP, {}) == expected);
+    // The in-memory schema's copy: the main key when there is one.
+    if (mainKey.empty()) {
+      EXPECT_EQ(head(outM), kMagic);
+    } else {
+      EXPECT_NE(head(outM), kMagic);
+      EXPECT_EQ(fileBytes(outM).find(kMarker), std::string::npos);
+      EXPECT_TRUE(contentOf(outM, {"Password=" + mainKey}) == expected);
+    }
+  }
+}
+
+// A key that does not read an attached file fails the ATTACH with the cause:
+// the codec's error where it can tell (an authenticated key, or a key of
+// another algorithm than the file's, whose reserve its header does not
+// hold), else the engine's finding that page 1 is no b-tree page; never
+// "unable to open database". Nothing changes on disk and the connection
+// works on.
+TEST(CodecAttach, AKeyThatCannotReadTheFileSaysWhy) {
+  TempDir dir;
+  const std::string invalid = "[DAL][Phys][SQLite] ERROR: Cipher: Invalid password is specified or DB is corrupted";
+  const std::string malformed = "[DAL][Phys][SQLite] ERROR: database disk image is malformed";
+  const std::pair<const char*, std::string> files[] = {
+      {"x256.db", "aes-256:right"}, {"xctr.db", "aes-ctr-128:right"}, {"xecb.db", "aes-ecb-128:right"}};
+  for (const auto& [name, key] : files) {
+    DatabaseConnection c;
+    setUp(c, dir.file(name), {"Password=" + key});
+    exec(c, "CREATE TABLE t(v); INSERT INTO t VALUES('" + std::string(kMarker) + "');");
+  }
+  struct Case {
+    const char* file;
+    const char* key;
+    const std::string& message;
+    int code;
+  } cases[] = {
+      {"x256.db", "aes-ctr-128:wrong", invalid, 1603}, {"x256.db", "aes-ecb-256:right", invalid, 1603},
+      {"x256.db", "aes-256:wrong", invalid, 1603},     {"xctr.db", "aes-256:wrong", invalid, 1603},
+      {"xctr.db", "aes-ecb-128:right", invalid, 1603}, {"xctr.db", "aes-ctr-128:wrong", malformed, 1600},
+      {"xctr.db", "aes-ctr-256:right", malformed, 1600}, {"xecb.db", "aes-ecb-128:wrong", malformed, 1600},
+      {"xecb.db", "aes-ctr-128:right", invalid, 1603}, {"xecb.db", "aes-128:right", invalid, 1603},
+  };
+  for (const std::string& mainKey : {std::string(), std::string("aes-192:main-pw")}) {
+    DatabaseConnection c;
+    setUp(c, dir.file(mainKey.empty() ? "plain-main.db" : "keyed-main.db"),
+          mainKey.empty() ? std::vector<std::string>{} : std::vector<std::string>{"Password=" + mainKey});
+    exec(c, "CREATE TABLE IF NOT EXISTS m(v)");
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::string(k.file) + " KEY " + k.key + (mainKey.empty() ? " plain main" : " keyed main"));
+      const std::string bytes = fileBytes(dir.file(k.file));
+      DalError e = errorOf([&] { attachBound(c, dir.file(k.file), "x", k.key); });
+      EXPECT_EQ(e.message(), k.message);
+      EXPECT_EQ(e.code(), k.code);
+      EXPECT_EQ(scalar(c, "SELECT count(*) FROM pragma_database_list WHERE name='x'"), "0");
+      EXPECT_TRUE(fileBytes(dir.file(k.file)) == bytes);
+      EXPECT_EQ(scalar(c, "SELECT count(*) FROM m"), "0");
+    }
+  }
+}

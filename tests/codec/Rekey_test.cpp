@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -379,4 +380,63 @@ TEST(Rekey, InterruptedRekeyPutsTheSynchronousSettingBack) {
   EXPECT_EQ(db.scalar("PRAGMA synchronous"), "0");
   EXPECT_EQ(db.scalar("PRAGMA integrity_check"), "ok");
   EXPECT_EQ(db.scalar("SELECT count(*) FROM t"), std::to_string(expected.size()));
+}
+
+// A plain file encrypted on a full disk: the re-key fails with its own text
+// and the disk's, in rollback and in WAL mode alike, and the file stays
+// plain and whole. (In WAL mode page 1 written to a frame that then rolled
+// back used to be read back from the file with the new key, and the
+// re-key reported "DB is not encrypted".)
+TEST(Rekey, PlainFileOnAFullDiskReportsTheDisk) {
+  struct Case {
+    const char* to;
+    const char* failure;
+  } cases[] = {
+      {"pw", "Cipher: failed to reserve an envelope space: database or disk is full"},
+      {"aes-ctr-128:pw", "Cipher: failed to reserve an envelope space: database or disk is full"},
+      {"aes-ecb-128:pw", "Cipher: failed to change the DB password: database or disk is full"},
+  };
+  for (const Case& c : cases) {
+    for (const std::string journal : {"WAL", "Delete"}) {
+      SCOPED_TRACE(std::string(c.to) + " " + journal);
+      TempDir dir;
+      const std::string path = dir.file("p.db");
+      const std::vector<std::string> lines = {"JournalMode=" + journal};
+      std::vector<std::string> expected;
+      {
+        DatabaseConnection plain;
+        setUp(plain, path, lines);
+        exec(plain, "CREATE TABLE t(id INTEGER PRIMARY KEY, v TEXT);"
+                    "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s WHERE i<300)"
+                    " INSERT INTO t(v) SELECT hex(randomblob(200)) FROM s;");
+        expected = rows(plain, kContent);
+      }
+      std::vector<std::string> keyed = lines;
+      keyed.push_back(std::string("NewPassword=") + c.to);
+      long total = 0;
+      {
+        TempDir copy;  // the writes a whole re-key makes, counted on a copy
+        std::filesystem::copy_file(path, copy.file("p.db"));
+        FaultVfs vfs;
+        reopen(copy.file("p.db"), keyed);
+        total = vfs.writes();
+      }
+      ASSERT_GT(total, 20);
+      for (long at : {total / 4, total / 2, total * 3 / 4}) {
+        FaultVfs vfs;
+        vfs.arm(FaultVfs::Mode::FailFrom, at);
+        DatabaseConnection conn;
+        setUp(conn, path, keyed);
+        std::string message;
+        try {
+          conn.Open();
+        } catch (const DalError& e) {
+          message = e.message();
+        }
+        EXPECT_EQ(message, std::string("[DAL][Phys][SQLite] ERROR: ") + c.failure) << "from write " << at;
+      }
+      EXPECT_EQ(fileBytes(path).substr(0, 16), kMagic);
+      EXPECT_EQ(content(path, lines), expected);
+    }
+  }
 }
