@@ -1,6 +1,7 @@
 #include "app/DataGrid.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QApplication>
 #include <QHeaderView>
@@ -66,6 +67,8 @@ public:
       const grid::ColumnInfo& c = rs->FieldInfo(m_grid->m_model->fieldIndex(index.column()));
       const bool text = c.kind == grid::ColumnKind::dtAnsiString || c.kind == grid::ColumnKind::dtWideString;
       if (text && !c.fixedLength && c.size > 0) editor->setMaxLength(c.size);
+      // A long text starts whole: the editor's own limit (32767) would cut it.
+      if (c.kind == grid::ColumnKind::dtWideMemo) editor->setMaxLength(std::numeric_limits<int>::max());
     }
     DataGrid* grid = m_grid;
     connect(editor, &QLineEdit::textEdited, grid, [grid] { grid->editorTextEdited(); });

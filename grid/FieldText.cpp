@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include <QDate>
 #include <QDateTime>
@@ -186,8 +187,25 @@ bool KindAcceptsChar(ColumnKind kind, char32_t c, const RegionalFormats& formats
   }
 }
 
+bool ShowsTextBeginning(ColumnKind kind) noexcept {
+  return kind == ColumnKind::dtMemo || kind == ColumnKind::dtWideMemo || kind == ColumnKind::dtXML;
+}
+
+std::string TextBeginning(const std::string& text) {
+  static constexpr std::string_view kLeftOut = "\xE2\x80\xA6";  // "…"
+  int chars = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte & 0xC0) == 0x80) continue;  // inside a character
+    if (byte == '\n' || byte == '\r' || chars == kCellTextChars) return text.substr(0, i).append(kLeftOut);
+    ++chars;
+  }
+  return text;
+}
+
 std::string EditText(const FieldValue& value, const ColumnInfo& column, const RegionalFormats& formats) {
-  if (column.kind == ColumnKind::dtCurrency) return AsString(value, column, formats);
+  if (column.kind == ColumnKind::dtCurrency || column.kind == ColumnKind::dtWideMemo)
+    return AsString(value, column, formats);
   if (IsDateTimeKind(column.kind)) {
     // The year in four digits: the text reads back to the same date.
     RegionalFormats edit = formats;

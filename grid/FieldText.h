@@ -1,10 +1,14 @@
 // The cell editor's text of a field and the way typed text becomes a value.
 //
+// The grid draws a value's DisplayText, except that a long text (dtMemo,
+// dtWideMemo, dtXML) shows its beginning rather than the descriptor: the
+// first line, cut after kCellTextChars characters, "…" marking what was
+// left out; a NULL shows nothing.
+//
 // The editor shows the value as the grid does (DisplayText), except that a
-// currency shows no currency symbol and a date its year in four digits
-// (the short date may have two, which would not read back to the same
-// century); a dtWideMemo editor starts with the descriptor text, which the
-// user types over.
+// currency shows no currency symbol, a date its year in four digits (the
+// short date may have two, which would not read back to the same century)
+// and a dtWideMemo the whole text.
 //
 // Typed text is converted to the field's kind; an empty text is NULL, except
 // in text fields, where it is the empty text:
@@ -45,6 +49,17 @@ bool IsEditableKind(ColumnKind kind) noexcept;
 // The kind accepts the character as typed into a closed cell (which opens
 // the editor with it).
 bool KindAcceptsChar(ColumnKind kind, char32_t c, const RegionalFormats& formats) noexcept;
+
+// How many characters of a long text's first line a cell shows.
+inline constexpr int kCellTextChars = 300;
+
+// Whether the grid shows the beginning of the kind's text in a cell.
+bool ShowsTextBeginning(ColumnKind kind) noexcept;
+
+// The beginning of a UTF-8 text as a cell shows it: up to the first line
+// break and at most kCellTextChars characters, with "…" where anything
+// was left out.
+std::string TextBeginning(const std::string& text);
 
 // The text the cell editor starts with.
 std::string EditText(const FieldValue& value, const ColumnInfo& column, const RegionalFormats& formats);

@@ -75,6 +75,8 @@ QVariant ResultSetModel::data(const QModelIndex& index, int role) const {
   try {
     switch (role) {
       case Qt::DisplayRole:
+        if (ShowsTextBeginning(m_resultSet->FieldInfo(field).kind))
+          return QString::fromStdString(TextBeginning(m_resultSet->AsStringAt(index.row(), field)));
         return QString::fromStdString(m_resultSet->DisplayTextAt(index.row(), field));
       case Qt::EditRole:
         if (index.row() == m_current) return QString::fromStdString(m_resultSet->EditTextAt(field));

@@ -17,7 +17,8 @@
 //                      current row (kCurrentRowIndicator while browsing,
 //                      kEditingRowIndicator, kInsertingRowIndicator), else
 //                      empty
-//   cells              DisplayRole: the value's DisplayText
+//   cells              DisplayRole: the value's DisplayText, a long text's
+//                      beginning (FieldText.h)
 //                      TextAlignmentRole: numeric kinds right, others left
 //                      EditRole: the cell editor's text (FieldText.h)
 //                      FieldIndexRole: the field's index in the result set

@@ -45,7 +45,7 @@ protected:
                               "', NULL), (2, 'short', X'" + binary.toHex().toStdString() +
                               "'), (3, NULL, X'" + pngBytes().toHex().toStdString() + "');")));
     clickTable("docs");
-    ASSERT_EQ(gridRows()[0], (QStringList{"1", "(WIDEMEMO)", "(Blob)"}));
+    ASSERT_EQ(gridRows()[0], (QStringList{"1", "第0行 line 0 of a long text…", "(Blob)"}));
   }
   app::ValuePane* pane() const { return form->ValuePane1; }
   QString toolTipAt(int row, int column) {

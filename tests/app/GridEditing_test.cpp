@@ -225,7 +225,7 @@ TEST_F(GridEditing, TypingOpensTheEditorWithWhatTheKindAccepts) {
       {"exponent of a real", 1, "2e3", "2e3"},
       {"separator of a real", 1, "2.5", "2.5"},
       {"a text of at most its size", 2, "abcdef", "abc"},
-      {"a long text over its descriptor", 3, "new", "new"},
+      {"a long text typed anew", 3, "new", "new"},
   };
   for (const Case& c : cases) {
     clickTable("kinds");
@@ -242,10 +242,10 @@ TEST_F(GridEditing, TypingOpensTheEditorWithWhatTheKindAccepts) {
 
 TEST_F(GridEditing, F2AndEnterOpenTheEditorAndEnterWritesTheField) {
   clickTable("kinds");
-  clickCell(0, 3);  // m TEXT: the editor starts with the descriptor, selected
+  clickCell(0, 3);  // m TEXT: the editor starts with the text, selected
   key(Qt::Key_F2);
-  ASSERT_EQ(editorText(), "(WIDEMEMO)");
-  EXPECT_EQ(form->DBGrid1->cellEditor()->selectedText(), "(WIDEMEMO)");
+  ASSERT_EQ(editorText(), "memo");
+  EXPECT_EQ(form->DBGrid1->cellEditor()->selectedText(), "memo");
   EXPECT_EQ(rs().State(), DataSetState::dsBrowse);  // nothing typed yet
   type("long");
   key(Qt::Key_Return);  // written, the editor closes, the row stays unposted
@@ -584,3 +584,48 @@ TEST_F(GridEditing, EditsReachAnEncryptedFileInEveryMode) {
     dialogs.calls.clear();
   }
 }
+
+namespace {
+
+// A text cell shows the text's beginning (its first line, at most 300
+// characters, "…" where anything is left out), not a descriptor; the
+// editor starts with the whole text, line breaks and all, however long,
+// and an edit at its end writes back the whole text with the change.
+TEST_F(GridEditing, TextCellsShowTheirBeginningAndTheEditorTheWholeText) {
+  const QString line300(300, QChar(0x6587));  // "文" x 300
+  const QString longText = QString(40000, u'a') + QStringLiteral("\r\nsecond line");
+  openFile(plainDb("texts.db", "CREATE TABLE t(id INTEGER PRIMARY KEY, m TEXT);"));
+  struct Case {
+    QString stored;
+    QString shown;
+  };
+  const Case cases[] = {
+      {longText, QString(300, u'a') + QStringLiteral("…")},
+      {QStringLiteral("plain"), QStringLiteral("plain")},
+      {QStringLiteral("first\nsecond"), QStringLiteral("first…")},
+      {line300, line300},
+      {line300 + QStringLiteral("字"), line300 + QStringLiteral("…")},
+      {QString(), QString()},
+  };
+  for (const Case& c : cases)
+    form->connection().ExecSQL("INSERT INTO t(m) VALUES(:m)", {c.stored.toStdString()});
+  form->connection().ExecSQL("INSERT INTO t(m) VALUES(NULL)");
+  clickTable("t");
+  const std::vector<QStringList> rows = gridRows();
+  ASSERT_EQ(rows.size(), std::size(cases) + 1);
+  for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(rows[i].value(1), cases[i].shown) << i;
+  EXPECT_EQ(rows.back().value(1), "");  // NULL
+
+  clickCell(0, 1);
+  key(Qt::Key_F2);
+  ASSERT_EQ(editorText(), longText);
+  key(Qt::Key_End);
+  type("z");
+  key(Qt::Key_Return);
+  key(Qt::Key_Down);  // posts the row
+  ASSERT_TRUE(messages().empty()) << messages()[0].text.toStdString();
+  EXPECT_EQ(scalar("SELECT m FROM t WHERE id = 1"), (longText + u'z').toStdString());
+  EXPECT_EQ(scalar("SELECT count(*) FROM t WHERE m IS NOT NULL"), "6");
+}
+
+}  // namespace

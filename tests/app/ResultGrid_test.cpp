@@ -48,7 +48,7 @@ TEST_F(ResultGrid, ColumnWidthsAndAlignmentFollowTheFields) {
       {"n", 10, Qt::AlignRight},
       {"short", 3, Qt::AlignLeft},
       {"a_rather_long_title", 2, Qt::AlignLeft},  // the title is wider
-      {"memo", 10, Qt::AlignLeft},                // "(WIDEMEMO)"
+      {"memo", 10, Qt::AlignLeft},                // as wide as "(WIDEMEMO)"
       {"open", 40, Qt::AlignLeft},                // 32,767 characters, capped
       {"r", 10, Qt::AlignRight},
       {"d", 10, Qt::AlignLeft},

@@ -52,9 +52,7 @@ TEST_F(TableBrowser, ClickShowsFieldsAndFillsEdit1) {
   EXPECT_EQ(form->resultSet().SQL(), "Select * from people");
   EXPECT_EQ(form->statusText(), "共3");
   EXPECT_EQ(gridTitles(), (QStringList{"id", "full name", "age"}));
-  EXPECT_EQ(gridRows(), (std::vector<QStringList>{{"1", "(WIDEMEMO)", "30"},
-                                                  {"2", "(WIDEMEMO)", ""},
-                                                  {"3", "(WIDEMEMO)", "41"}}));
+  EXPECT_EQ(gridRows(), (std::vector<QStringList>{{"1", "Ann", "30"}, {"2", "Bob", ""}, {"3", "Cy", "41"}}));
 }
 
 // A name the listing has quoted is put into Edit1 as listed: in brackets

@@ -52,7 +52,7 @@ TEST(ResultSetModel, ShowsFetchedRowsAndVisibleFields) {
   EXPECT_EQ(db.rs.FieldCount(), 4);  // nor a field
   EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "id");
   EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "name");
-  EXPECT_EQ(model.data(model.index(0, 1)).toString(), "(WIDEMEMO)");
+  EXPECT_EQ(model.data(model.index(0, 1)).toString(), "n1");  // a long text's beginning
   EXPECT_EQ(model.data(model.index(1, 2)).toString(), "2,5");
   EXPECT_EQ(model.data(model.index(0, 3)).toString(), "");
 
