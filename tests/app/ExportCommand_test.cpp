@@ -85,6 +85,7 @@ TEST_F(ExportCommand, LongExportShowsProgressAndCancelLeavesTheOldFile) {
       "SELECT i, i AS b, i AS c, i AS d, i AS e, i AS f, i AS g, i AS h FROM c");
   form->Button8->click();
   ASSERT_TRUE(messages().empty()) << messages()[0].text.toStdString();
+  dialogs.calls.clear();  // counting the rows may have shown its own progress
   const std::string path = dir.write("big.xlsx", "the old file");
   dialogs.answerFile(QString::fromStdString(path));
   dialogs.cancelProgressWhen([](const apptest::ProgressUpdate&) { return true; });
