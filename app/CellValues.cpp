@@ -56,8 +56,7 @@ void TForm1::updateValuePane() {
   int field = 0;
   try {
     if (currentCell(row, field)) {
-      const grid::FieldValue& value = m_resultSet.RowValues(row).at(static_cast<std::size_t>(m_resultSet.ColumnOfField(field)));
-      ValuePane1->showValue(value, QString::fromStdString(m_resultSet.AsStringAt(row, field)));
+      ValuePane1->showValue(m_resultSet.ShownValueAt(row, field), QString::fromStdString(m_resultSet.AsStringAt(row, field)));
       return;
     }
   } catch (...) {
@@ -82,7 +81,7 @@ QString TForm1::descriptorToolTip(const QModelIndex& index) const {
   if (field < 0 || !m_resultSet.Active()) return {};
   const grid::ColumnKind kind = m_resultSet.FieldInfo(field).kind;
   if (!grid::IsLongDataKind(kind) && !grid::IsByteKind(kind)) return {};
-  const grid::FieldValue& value = m_resultSet.RowValues(index.row()).at(static_cast<std::size_t>(m_resultSet.ColumnOfField(field)));
+  const grid::FieldValue value = m_resultSet.ShownValueAt(index.row(), field);
   if (grid::IsNull(value)) return {};
   if (const auto* bytes = std::get_if<grid::Bytes>(&value)) {
     const QString picture = ValuePane::PictureFormat(*bytes);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <variant>
 
+#include "grid/StoredText.h"
 #include "grid/ValueConversion.h"
 
 namespace exporter {
@@ -42,6 +43,12 @@ struct Visitor {
 
 std::optional<std::string> ExchangeText(const grid::FieldValue& value, grid::ColumnKind kind) {
   return std::visit(Visitor{}, grid::StatementValue(value, kind));
+}
+
+std::optional<std::string> ExchangeText(const grid::FieldValue& value, const grid::StoredValue* stored,
+                                        grid::ColumnKind kind) {
+  if (stored && !grid::KindHolds(*stored, value, kind)) return std::visit(Visitor{}, grid::StoredParam(*stored));
+  return ExchangeText(value, kind);
 }
 
 }  // namespace exporter

@@ -34,7 +34,7 @@ void exportCsv(grid::ResultSet& data, const std::string& fileName, ExportHost& h
     const auto until = std::chrono::steady_clock::now() + kSliceTime;
     while (written < rowCount) {
       for (const grid::Field& f : fields) {
-        const std::optional<std::string> text = ExchangeText(f.Value(), f.Kind());
+        const std::optional<std::string> text = ExchangeText(f.Value(), f.Stored(), f.Kind());
         if (text) csv.Field(*text);
         else csv.Null();
       }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "grid/Field.h"
+#include "grid/StoredText.h"
 
 namespace exporter {
 namespace {
@@ -51,10 +52,24 @@ std::string dateTimeText(const grid::DateTime& v, grid::ColumnKind kind) {
   return grid::DateText(v) + ' ' + grid::TimeText(v);
 }
 
+// The cell of a stored value that the field's kind cannot hold.
+Variant storedCell(const grid::StoredValue& stored) {
+  if (const auto* i = std::get_if<std::int64_t>(&stored)) return decimalCell(std::to_string(*i));
+  if (const auto* d = std::get_if<double>(&stored)) return Variant(*d);
+  if (const auto* t = std::get_if<std::string>(&stored)) return Variant(*t);
+  if (const auto* b = std::get_if<grid::Bytes>(&stored)) return Variant(hexText(*b));
+  return Variant();
+}
+
 }  // namespace
 
 Variant FieldCell(const grid::Field& field) {
   const grid::FieldValue& value = field.Value();
+  if (const grid::StoredValue* stored = field.Stored()) {
+    const bool held = grid::KindHolds(*stored, value, field.Kind());
+    if (!held || (std::holds_alternative<double>(*stored) && grid::IsNumericKind(field.Kind())))
+      return storedCell(*stored);
+  }
   struct Visitor {
     const grid::Field& field;
     Variant operator()(std::monostate) const { return Variant(); }

@@ -12,6 +12,10 @@
 //   other kinds      the field's plain text (AsString): "True" / "False",
 //                    the whole text of a text
 //   NULL             nothing (an empty cell)
+// A value as stored counts where the field's kind cannot hold it
+// (grid/StoredText.h): an integer as an integer kind's, a real as a number
+// cell of the double, a text as a text, bytes in hexadecimal. A real of a
+// numeric kind is always the stored double, with all its digits.
 #pragma once
 
 #include "export/Variant.h"

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dbaccess/TextUtil.h"
+#include "export/CNumericLocale.h"
 #include "export/CellText.h"
 #include "export/OleError.h"
 #include "export/SaveWatch.h"
@@ -43,6 +45,8 @@ struct UnfinishedSheet {
 
 void WriteXlsx(const SheetCells& cells, const std::string& sheetName, const std::string& path,
                const std::string& tempFolder) {
+  // The library writes number cells with the C library's printf.
+  const CNumericLocale cNumbers;
   std::vector<char> folder(tempFolder.begin(), tempFolder.end());
   folder.push_back('\0');
   lxw_workbook_options options{};

@@ -1,5 +1,7 @@
 #include "grid/ColumnKind.h"
 
+#include <limits>
+
 namespace grid {
 
 std::string_view KindName(ColumnKind kind) noexcept {
@@ -54,6 +56,20 @@ bool IsIntegerKind(ColumnKind kind) noexcept {
 bool IsNumericKind(ColumnKind kind) noexcept {
   return IsIntegerKind(kind) || kind == ColumnKind::dtSingle || kind == ColumnKind::dtDouble ||
          kind == ColumnKind::dtCurrency || kind == ColumnKind::dtBCD || kind == ColumnKind::dtFmtBCD;
+}
+
+IntegerRange IntegerKindRange(ColumnKind kind) noexcept {
+  using L = std::numeric_limits<std::int64_t>;
+  switch (kind) {
+    case ColumnKind::dtSByte: return {-128, 127};
+    case ColumnKind::dtInt16: return {-32768, 32767};
+    case ColumnKind::dtInt32: return {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
+    case ColumnKind::dtByte: return {0, 255};
+    case ColumnKind::dtUInt16: return {0, 65535};
+    case ColumnKind::dtUInt32: return {0, std::numeric_limits<std::uint32_t>::max()};
+    case ColumnKind::dtUInt64: return {0, L::max()};
+    default: return {L::min(), L::max()};
+  }
 }
 
 bool IsDateTimeKind(ColumnKind kind) noexcept {

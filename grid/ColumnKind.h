@@ -3,6 +3,7 @@
 // how wide and how aligned the grid shows the column.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace grid {
@@ -41,13 +42,19 @@ enum class ColumnKind {
 std::string_view KindName(ColumnKind kind) noexcept;
 
 bool IsIntegerKind(ColumnKind kind) noexcept;
+// The values an integer kind holds, from low to high (dtUInt64: the
+// engine's non-negative integers); the whole 64-bit range for other kinds.
+struct IntegerRange {
+  std::int64_t low, high;
+};
+IntegerRange IntegerKindRange(ColumnKind kind) noexcept;
 // Integer, floating, currency and decimal kinds (right-aligned in the grid).
 bool IsNumericKind(ColumnKind kind) noexcept;
 bool IsDateTimeKind(ColumnKind kind) noexcept;
 // dtMemo, dtWideMemo, dtBlob, dtXML.
 bool IsLongDataKind(ColumnKind kind) noexcept;
 // Kinds whose values are read with the engine's text functions: the string
-// and memo kinds, XML, GUID and intervals. Their text loses trailing blanks.
+// and memo kinds, XML, GUID and intervals.
 bool IsTextKind(ColumnKind kind) noexcept;
 // dtByteString and dtBlob.
 bool IsByteKind(ColumnKind kind) noexcept;

@@ -1,7 +1,7 @@
 #include "grid/Field.h"
 
 #include "grid/ResultSet.h"
-#include "grid/ValueText.h"
+#include "grid/StoredText.h"
 
 namespace grid {
 
@@ -19,9 +19,14 @@ const FieldValue& Field::Value() const {
   return m_owner->m_currentRow.values[static_cast<std::size_t>(m_owner->m_fieldColumns[static_cast<std::size_t>(m_index)])];
 }
 
-std::string Field::AsString() const { return grid::AsString(Value(), Info(), m_owner->m_formats); }
+const StoredValue* Field::Stored() const {
+  m_owner->checkField(*this);
+  return m_owner->currentStored(m_index);
+}
 
-std::string Field::DisplayText() const { return grid::DisplayText(Value(), Info(), m_owner->m_formats); }
+std::string Field::AsString() const { return grid::AsString(Value(), Stored(), Info(), m_owner->m_formats); }
+
+std::string Field::DisplayText() const { return grid::DisplayText(Value(), Stored(), Info(), m_owner->m_formats); }
 
 }  // namespace grid
 

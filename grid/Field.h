@@ -10,6 +10,7 @@
 
 #include "grid/ColumnInfo.h"
 #include "grid/FieldValue.h"
+#include "grid/StoredValue.h"
 
 namespace grid {
 
@@ -32,7 +33,11 @@ public:
   // The current row's value; NULL when the result has no rows.
   const FieldValue& Value() const;
   bool IsNull() const { return grid::IsNull(Value()); }
-  // The value's texts (ValueText.h).
+  // The current row's value as the engine stored it; null when it is not
+  // known (a new row) or the user set the field in the row being edited.
+  const StoredValue* Stored() const;
+  // The value's texts (StoredText.h: where the kind cannot hold the stored
+  // value, the stored value's own texts).
   std::string AsString() const;
   std::string DisplayText() const;
   // The cell editor's text (FieldText.h).

@@ -40,24 +40,6 @@ bool isDigitText(std::string_view s) {
   return true;
 }
 
-struct IntRange {
-  std::int64_t low, high;
-};
-
-IntRange rangeOf(ColumnKind kind) {
-  using L = std::numeric_limits<std::int64_t>;
-  switch (kind) {
-    case ColumnKind::dtSByte: return {-128, 127};
-    case ColumnKind::dtInt16: return {-32768, 32767};
-    case ColumnKind::dtInt32: return {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
-    case ColumnKind::dtByte: return {0, 255};
-    case ColumnKind::dtUInt16: return {0, 65535};
-    case ColumnKind::dtUInt32: return {0, std::numeric_limits<std::uint32_t>::max()};
-    case ColumnKind::dtUInt64: return {0, L::max()};
-    default: return {L::min(), L::max()};
-  }
-}
-
 std::optional<std::int64_t> parseInteger(std::string_view t) {
   if (!t.empty() && t[0] == '+') t.remove_prefix(1);
   if (t.empty() || !isDigitText(t[0] == '-' ? t.substr(1) : t)) return std::nullopt;
@@ -223,7 +205,7 @@ FieldValue ValueFromText(const std::string& text, const ColumnInfo& c, const Reg
   if (trimmed.empty()) return {};
   if (IsIntegerKind(c.kind)) {
     const auto v = parseInteger(trimmed);
-    const IntRange range = rangeOf(c.kind);
+    const IntegerRange range = IntegerKindRange(c.kind);
     if (!v || *v < range.low || *v > range.high) throw invalid(errorKind, text, "integer", c);
     return *v;
   }

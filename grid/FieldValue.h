@@ -6,7 +6,7 @@
 //   dtCurrency             Currency (4 implied fraction digits)
 //   dtBCD, dtFmtBCD        Decimal (exact decimal text, or not convertible)
 //   date and time kinds    DateTime
-//   text kinds             std::string (UTF-8, trailing blanks removed)
+//   text kinds             std::string (UTF-8, exactly as stored)
 //   byte kinds             Bytes
 #pragma once
 

@@ -15,6 +15,7 @@
 #include "grid/FieldText.h"
 #include "grid/InOrderRows.h"
 #include "grid/SeekableSource.h"
+#include "grid/StoredText.h"
 #include "grid/TableWindow.h"
 #include "grid/ValueText.h"
 
@@ -537,17 +538,39 @@ const ColumnInfo& ResultSet::FieldInfo(int field) const {
   return m_columns.at(static_cast<std::size_t>(ColumnOfField(field)));
 }
 
+const StoredValue* ResultSet::storedAt(int row, int field) const {
+  const auto column = static_cast<std::size_t>(ColumnOfField(field));
+  if (m_state != DataSetState::dsBrowse && row == m_current - 1 && column < m_assigned.size() && m_assigned[column])
+    return nullptr;
+  const std::vector<StoredValue>& stored = StoredValues(row);
+  return column < stored.size() ? &stored[column] : nullptr;
+}
+
+const StoredValue* ResultSet::currentStored(int field) const {
+  const auto column = static_cast<std::size_t>(ColumnOfField(field));
+  if (m_state != DataSetState::dsBrowse && column < m_assigned.size() && m_assigned[column]) return nullptr;
+  return column < m_currentRow.stored.size() ? &m_currentRow.stored[column] : nullptr;
+}
+
 std::string ResultSet::DisplayTextAt(int row, int field) const {
-  return DisplayText(RowValues(row).at(static_cast<std::size_t>(ColumnOfField(field))), FieldInfo(field), m_formats);
+  const FieldValue& value = RowValues(row).at(static_cast<std::size_t>(ColumnOfField(field)));
+  return DisplayText(value, storedAt(row, field), FieldInfo(field), m_formats);
 }
 
 std::string ResultSet::AsStringAt(int row, int field) const {
-  return AsString(RowValues(row).at(static_cast<std::size_t>(ColumnOfField(field))), FieldInfo(field), m_formats);
+  const FieldValue& value = RowValues(row).at(static_cast<std::size_t>(ColumnOfField(field)));
+  return AsString(value, storedAt(row, field), FieldInfo(field), m_formats);
+}
+
+FieldValue ResultSet::ShownValueAt(int row, int field) const {
+  const FieldValue& value = RowValues(row).at(static_cast<std::size_t>(ColumnOfField(field)));
+  return ShownValue(value, storedAt(row, field), FieldInfo(field).kind);
 }
 
 std::string ResultSet::EditTextAt(int field) const {
   requireActive();
-  return EditText(m_currentRow.values.at(static_cast<std::size_t>(ColumnOfField(field))), FieldInfo(field), m_formats);
+  const FieldValue& value = m_currentRow.values.at(static_cast<std::size_t>(ColumnOfField(field)));
+  return EditText(value, currentStored(field), FieldInfo(field), m_formats);
 }
 
 }  // namespace grid

@@ -242,8 +242,12 @@ public:
   // The same row's values as the engine stored them; empty when they are
   // not known (a new row, or a posted row that could not be read back).
   const std::vector<StoredValue>& StoredValues(int row) const;
+  // A field's texts (StoredText.h: where the field's kind cannot hold the
+  // stored value, the stored value's own texts).
   std::string DisplayTextAt(int row, int field) const;
   std::string AsStringAt(int row, int field) const;
+  // The value a field of a row shows (StoredText.h: ShownValue).
+  FieldValue ShownValueAt(int row, int field) const;
   // The cell editor's text of a field of the current row.
   std::string EditTextAt(int field) const;
 
@@ -263,6 +267,11 @@ private:
   [[noreturn]] void throwClosed() const;
   void requireActive() const;
   void checkField(const Field& f) const;
+  // The stored value behind a field's value in a row (RowValues), or in the
+  // current row as m_currentRow holds it; null when it is not known or the
+  // user set the field in the row being edited.
+  const StoredValue* storedAt(int row, int field) const;
+  const StoredValue* currentStored(int field) const;
 
   void openStatement();
   void startResult(bool rowAtHand, bool keepIndex = false);

@@ -9,13 +9,6 @@
 namespace grid {
 namespace {
 
-// Text with its trailing characters below code 33 removed.
-std::string_view trimmedRight(std::string_view s) {
-  std::size_t n = s.size();
-  while (n > 0 && static_cast<unsigned char>(s[n - 1]) < 33) --n;
-  return s.substr(0, n);
-}
-
 using dbaccess::StorageClass;
 
 FieldValue readBoolean(const dbaccess::RowReader& row, int col, StorageClass type) {
@@ -83,11 +76,7 @@ FieldValue ReadValue(const dbaccess::RowReader& row, int col, ColumnKind kind) {
   const StorageClass type = row.Type(col);
   if (type == StorageClass::Null) return {};
   if (IsIntegerKind(kind)) return row.Int64(col);
-  if (IsTextKind(kind)) {
-    std::string text = row.Text(col);
-    text.resize(trimmedRight(text).size());
-    return text;
-  }
+  if (IsTextKind(kind)) return row.Text(col);
   if (IsByteKind(kind)) return row.Bytes(col);
   switch (kind) {
     case ColumnKind::dtSingle:
@@ -117,7 +106,7 @@ void ReadRow(const dbaccess::RowReader& row, const std::vector<ColumnKind>& kind
     } else if (const auto* d = std::get_if<double>(&s); d && (kind == ColumnKind::dtSingle || kind == ColumnKind::dtDouble)) {
       into.values.emplace_back(*d);
     } else if (const auto* t = std::get_if<std::string>(&s); t && IsTextKind(kind)) {
-      into.values.emplace_back(std::string(trimmedRight(*t)));
+      into.values.emplace_back(*t);
     } else if (const auto* b = std::get_if<Bytes>(&s); b && IsByteKind(kind)) {
       into.values.emplace_back(*b);
     } else {

@@ -109,16 +109,14 @@ std::string plainText(const FieldValue& value, const ColumnInfo& column, const R
 
 }  // namespace
 
-std::string FormatGeneral(double value, int digits, std::string_view decimalSeparator) {
-  if (std::isnan(value)) return "NAN";
-  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
-  if (value == 0) return "0";
-  // Built with to_chars, which never looks at the C library's locale: the
-  // only decimal separator in the result is the one given.
-  char buf[64];
-  const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, digits - 1).ptr;
-  // buf: [-]d.ddde[+-]xx
-  const std::string_view s(buf, static_cast<std::size_t>(end - buf));
+namespace {
+
+// A number in scientific form ([-]d.ddde[+-]xx, as to_chars writes it) laid
+// out in the general form with at most `digits` digits before the point:
+// trailing zeros dropped, fixed notation while the integer part has no more
+// digits than that and the value is at least 0.0001 in magnitude, else
+// scientific with "E" and an exponent without "+" and leading zeros.
+std::string layOutGeneral(std::string_view s, int digits, std::string_view decimalSeparator) {
   const bool negative = s[0] == '-';
   const auto e = s.find('e');
   const std::size_t exponentStart = e + 1 + (s[e + 1] == '+' ? 1 : 0);
@@ -153,6 +151,32 @@ std::string FormatGeneral(double value, int digits, std::string_view decimalSepa
     out += mantissa.substr(1);
   }
   return out + "E" + std::to_string(exponent);
+}
+
+// The texts of the values no finite number has.
+const char* specialText(double value) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+  if (value == 0) return "0";
+  return nullptr;
+}
+
+}  // namespace
+
+std::string FormatGeneral(double value, int digits, std::string_view decimalSeparator) {
+  if (const char* special = specialText(value)) return special;
+  // Built with to_chars, which never looks at the C library's locale: the
+  // only decimal separator in the result is the one given.
+  char buf[64];
+  const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, digits - 1).ptr;
+  return layOutGeneral(std::string_view(buf, static_cast<std::size_t>(end - buf)), digits, decimalSeparator);
+}
+
+std::string FormatShortest(double value, std::string_view decimalSeparator) {
+  if (const char* special = specialText(value)) return special;
+  char buf[64];
+  const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific).ptr;
+  return layOutGeneral(std::string_view(buf, static_cast<std::size_t>(end - buf)), 17, decimalSeparator);
 }
 
 std::string DisplayText(const FieldValue& value, const ColumnInfo& column, const RegionalFormats& formats) {

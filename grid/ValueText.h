@@ -39,6 +39,9 @@ std::string AsString(const FieldValue& value, const ColumnInfo& column, const Re
 // digits than that and the value is 0 or at least 0.0001 in magnitude, else
 // scientific with "E" and an exponent without "+" and leading zeros.
 std::string FormatGeneral(double value, int digits, std::string_view decimalSeparator);
+// The shortest digits that read back as the same double, laid out as the
+// general form with 17 digits ("32.38", "0.30000000000000004", "1E20").
+std::string FormatShortest(double value, std::string_view decimalSeparator);
 
 // The text shown for a decimal that could not be converted.
 inline constexpr const char* kBcdOverflow = "BCD overflow";

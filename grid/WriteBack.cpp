@@ -5,6 +5,7 @@
 #include "dbaccess/DalError.h"
 #include "dbaccess/NameEncoding.h"
 #include "dbaccess/TextUtil.h"
+#include "grid/StoredText.h"
 #include "grid/ValueConversion.h"
 
 namespace grid {
@@ -190,6 +191,13 @@ void appendReadBack(GeneratedStatement& st, const std::string& table, const std:
   st.readBack = std::move(readBack);
 }
 
+// Whether the user set column i over a stored value its kind cannot hold:
+// the value read was a conversion, so the same value set is still a change.
+bool setOverStored(const ColumnInfo& c, const RowImage& row, std::size_t i) {
+  return i < row.assigned.size() && row.assigned[i] && i < row.stored.size() && row.original &&
+         !KindHolds(row.stored[i], (*row.original)[i], c.kind);
+}
+
 }  // namespace
 
 bool IsWritable(const ColumnInfo& column) noexcept { return column.baseColumn && !column.readOnly && !column.hidden; }
@@ -201,7 +209,8 @@ GeneratedStatement GenerateUpdate(const std::string& table, const std::vector<Co
   std::vector<std::string> set;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const ColumnInfo& c = columns[i];
-    if (!IsWritable(c) || (row.original && row.current[i] == (*row.original)[i])) continue;
+    if (!IsWritable(c) || (row.original && row.current[i] == (*row.original)[i] && !setOverStored(c, row, i)))
+      continue;
     set.push_back(columnName(c) + " = " + addParam(st, namer, "NEW_", c, row.current[i]));
   }
   if (set.empty()) return {};

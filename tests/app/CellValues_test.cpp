@@ -60,7 +60,7 @@ TEST_F(CellValues, PaneShowsTextInFullBytesAsHexAndPictures) {
 
   clickCell(0, 1);
   EXPECT_EQ(pane()->mode(), app::ValuePane::Mode::Text);
-  EXPECT_EQ(pane()->text(), longText().chopped(1));  // the engine's text keeps no trailing blank
+  EXPECT_EQ(pane()->text(), longText());  // the text as stored, its last line break too
   const auto* view = pane()->findChild<QPlainTextEdit*>("ValueText");
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(view->isReadOnly());
@@ -132,7 +132,7 @@ TEST_F(CellValues, CtrlCCopiesThePlainText) {
   QApplication::clipboard()->setText("before");
   clickCell(0, 1);
   QTest::keyClick(form->DBGrid1, Qt::Key_C, Qt::ControlModifier);
-  EXPECT_EQ(QApplication::clipboard()->text(), longText().chopped(1));
+  EXPECT_EQ(QApplication::clipboard()->text(), longText());
   clickCell(1, 0);
   QTest::keyClick(form->DBGrid1, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(QApplication::clipboard()->text(), "2");

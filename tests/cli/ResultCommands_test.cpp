@@ -26,7 +26,7 @@ TEST(CliResultCommands, QueryPrintsLabelsRowsAndTheCount) {
   EXPECT_EQ(plain.out,
             "id\ta\tb\ta_1\n"
             "1\tx\\\\y\ttab\\there\ttab\\there\n"
-            "2\ttwo\\nlines\t\t\n"
+            "2\ttwo\\nlines\\r\t\t\n"  // a text exactly as stored
             "\u5171" "2\n");
   auto display = run({db, "query", "SELECT id, a, b FROM t", "--display"});
   EXPECT_EQ(display.out, "id\ta\tb\n1\t(WIDEMEMO)\t(WIDEMEMO)\n2\t(WIDEMEMO)\t(WideMemo)\n\u5171" "2\n");

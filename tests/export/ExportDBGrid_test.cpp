@@ -17,6 +17,7 @@
 #include "export/ExportDBGrid.h"
 #include "export/SaveWatch.h"
 #include "export/SpreadsheetApplication.h"
+#include "support/CLocale.h"
 #include "support/GridFixture.h"
 #include "support/TempDir.h"
 
@@ -178,6 +179,19 @@ TEST_F(ExportDBGridTest, TitleRowOnlyWithoutRowsAndEveryRowOfALongerResult) {
   EXPECT_EQ(read[1].cells, (Rows{{"s:id", "s:v"}}));
   EXPECT_EQ(read[2].cells, expected);
   EXPECT_EQ(read[3].cells, expected);
+}
+
+// The window runs under the user's C library locale, which may write a
+// comma for the decimal point: number cells keep their point.
+TEST_F(ExportDBGridTest, NumbersReadBackTheSameUnderACommaLocale) {
+  testsupport::ScopedCLocale comma(testsupport::kCommaLocale);
+  ASSERT_TRUE(comma.ok()) << testsupport::kCommaLocale << " is missing: run scripts/setup-deps.sh";
+  db.exec("CREATE TABLE t(r REAL); INSERT INTO t VALUES(1.5), (-0.25), (1e20)");
+  db.open("SELECT r FROM t");
+  const std::vector<std::string> files = {dir.file("comma.xls"), dir.file("comma.xlsx")};
+  for (const std::string& file : files) ASSERT_TRUE(exportTo(file));
+  for (const auto& read : exporttest::readSheets(files))
+    EXPECT_EQ(read.cells, (Rows{{"s:r"}, {"n:1.5"}, {"n:-0.25"}, {"n:1e+20"}})) << read.output.substr(0, 2000);
 }
 
 TEST_F(ExportDBGridTest, ReplacesAnExistingFile) {

@@ -4,6 +4,7 @@
 // tests/support/PythonReader.h.
 #pragma once
 
+#include <charconv>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -91,6 +92,17 @@ inline std::string textCell(const std::string& text) {
     }
   }
   return out;
+}
+
+// A number cell as the reader prints it: 15 significant digits, 17 where 15
+// do not read back as the same double.
+inline std::string numberCell(double value) {
+  char shown[40];
+  auto end = std::to_chars(shown, shown + sizeof shown, value, std::chars_format::general, 15).ptr;
+  double back = 0;
+  std::from_chars(shown, end, back);
+  if (back != value) end = std::to_chars(shown, shown + sizeof shown, value, std::chars_format::general, 17).ptr;
+  return "n:" + std::string(shown, end);
 }
 
 // The cell that an exported text must read back as: empty, the number the

@@ -9,7 +9,8 @@ For each file, a line: "sheet", the sheet's name, its row count, its
 column count and the number of sheets, tab-separated. Then rows FIRST to
 LAST (1-based; all rows when not given), one line each, cells tab-separated: "s:" and the text
 (backslash, tab, line feed and carriage return as \\\\, \\t, \\n, \\r), "n:" and
-the number as %.15g, or "e:" for an empty cell.
+the number as %.15g (%.17g when 15 digits do not read back as the same
+double), or "e:" for an empty cell.
 
 For .xlsx, every XML part of the package is first read by a strict XML 1.0
 parser (expat): a part that is not well-formed fails the read. Texts are
@@ -32,7 +33,8 @@ def cell(value):
         return 'e:'
     if isinstance(value, str):
         return text(value)
-    return 'n:%.15g' % value
+    shown = '%.15g' % value
+    return 'n:' + (shown if float(shown) == value else '%.17g' % value)
 
 
 def read_xls(path):

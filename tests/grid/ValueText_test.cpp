@@ -1,6 +1,7 @@
 // The texts of values of every kind, read from a table: DisplayText (what
 // the grid draws) and AsString (what the window and the export read), with
-// German regional formats.
+// German regional formats. A value its kind cannot hold shows as stored
+// (grid/StoredText.h).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,18 +38,18 @@ TEST(ValueText, NumbersAndBooleans) {
       {"INTEGER", "-7", "-7", "-7"},
       {"INTEGER", "NULL", "", ""},
       {"BIGINT", "9223372036854775807", "9223372036854775807", "9223372036854775807"},
-      {"INTEGER", "'12abc'", "12", "12"},  // the engine's own conversion
-      {"SMALLINT", "3.9", "3", "3"},
+      {"INTEGER", "'12abc'", "12abc", "12abc"},  // as stored where the kind cannot hold it
+      {"SMALLINT", "3.9", "3,9", "3.9"},
       {"BOOLEAN", "1", "True", "True"},
       {"BOOLEAN", "0", "False", "False"},
-      {"BOOLEAN", "2.5", "True", "True"},
-      {"BOOLEAN", "'yes'", "True", "True"},
-      {"BOOLEAN", "'ON'", "True", "True"},
-      {"BOOLEAN", "'Y'", "True", "True"},
+      {"BOOLEAN", "2.5", "2,5", "2.5"},
+      {"BOOLEAN", "'yes'", "yes", "yes"},
+      {"BOOLEAN", "'ON'", "ON", "ON"},
+      {"BOOLEAN", "'Y'", "Y", "Y"},
       {"BOOLEAN", "'true'", "True", "True"},
-      {"BOOLEAN", "'no'", "False", "False"},
+      {"BOOLEAN", "'no'", "no", "no"},
       {"BOOLEAN", "'False'", "False", "False"},
-      {"BOOLEAN", "''", "False", "False"},
+      {"BOOLEAN", "''", "", ""},
       {"BOOLEAN", "NULL", "", ""},
       {"DOUBLE", "1.5", "1,5", "1,5"},
       {"DOUBLE", "0.1 + 0.2", "0,3", "0,3"},
@@ -57,16 +58,16 @@ TEST(ValueText, NumbersAndBooleans) {
       {"DOUBLE", "-0.0001", "-0,0001", "-0,0001"},
       {"DOUBLE", "123456789012345678", "1,23456789012346E17", "1,23456789012346E17"},
       {"DOUBLE", "NULL", "", ""},
-      {"SINGLE", "3.14159265", "3,141593", "3,14159265"},
+      {"SINGLE", "3.14159265", "3,14159265", "3.14159265"},  // no single holds it
       {"SINGLE", "12345678", "1,234568E7", "12345678"},
       {"MONEY", "1234.5", "1.234,50\u00a0\u20ac", "1234,5"},
       {"MONEY", "-3", "-3,00\u00a0\u20ac", "-3"},
-      {"MONEY", "'0.00005'", "0,00\u00a0\u20ac", "0,0001"},
-      {"MONEY", "'abc'", "", ""},
+      {"MONEY", "'0.00005'", "5E-5", "5E-5"},
+      {"MONEY", "'abc'", "abc", "abc"},
       {"DECIMAL(10,2)", "12.50", "12,5", "12,5"},
       {"DECIMAL(10,2)", "12", "12", "12"},
       {"DECIMAL(10,2)", "'-0.50'", "-0,5", "-0,5"},
-      {"DECIMAL(10,2)", "'abc'", "BCD overflow", "BCD overflow"},
+      {"DECIMAL(10,2)", "'abc'", "abc", "abc"},
       {"DECIMAL(10,2)", "NULL", "", ""},
   };
   for (const Case& c : cases) check(c);
@@ -79,17 +80,17 @@ TEST(ValueText, DatesTimesAndJulianDayNumbers) {
       {"DATE", "2457357.5", "01.12.2015", "01.12.2015"},  // midnight starting 1 December 2015
       {"DATE", "julianday('2015-12-01')", "01.12.2015", "01.12.2015"},
       {"DATE", "'2457357.5'", "01.12.2015", "01.12.2015"},
-      {"DATE", "'2015-12-01 10:30'", "01.12.2015", "01.12.2015"},
-      {"DATE", "'tomorrow'", "", ""},
-      {"DATE", "'2015-02-30'", "", ""},
-      {"DATE", "'0000-01-01'", "", ""},
-      {"DATE", "'2015-12-01x'", "", ""},
-      {"DATE", "0", "", ""},  // Julian day 0 lies before year 1
+      {"DATE", "'2015-12-01 10:30'", "2015-12-01 10:30", "2015-12-01 10:30"},
+      {"DATE", "'tomorrow'", "tomorrow", "tomorrow"},
+      {"DATE", "'2015-02-30'", "2015-02-30", "2015-02-30"},
+      {"DATE", "'0000-01-01'", "0000-01-01", "0000-01-01"},
+      {"DATE", "'2015-12-01x'", "2015-12-01x", "2015-12-01x"},
+      {"DATE", "0", "0", "0"},  // Julian day 0 lies before year 1
       {"DATE", "NULL", "", ""},
       {"TIME", "'12:30'", "12:30:00", "12:30:00"},
       {"TIME", "'07:05:09.5'", "07:05:09", "07:05:09"},
-      {"TIME", "2457357.75", "06:00:00", "06:00:00"},
-      {"TIME", "'25:00'", "", ""},
+      {"TIME", "2457357.75", "2457357,75", "2457357.75"},  // a date and a time
+      {"TIME", "'25:00'", "25:00", "25:00"},
       {"DATETIME", "'2015-12-01T10:30:15.250'", "01.12.2015 10:30:15", "01.12.2015 10:30:15"},
       {"DATETIME", "'2015-12-01 00:00:00'", "01.12.2015", "01.12.2015"},
       {"DATETIME", "'01.12.2015  t 23:59'", "01.12.2015 23:59:00", "01.12.2015 23:59:00"},
@@ -102,10 +103,10 @@ TEST(ValueText, DatesTimesAndJulianDayNumbers) {
 
 TEST(ValueText, TextsDescriptorsAndBytes) {
   const Case cases[] = {
-      {"VARCHAR(10)", "'abc  '", "abc", "abc"},
-      {"VARCHAR(10)", "' a \t\r\n'", " a", " a"},
+      {"VARCHAR(10)", "'abc  '", "abc  ", "abc  "},
+      {"VARCHAR(10)", "' a \t\r\n'", " a \t\r\n", " a \t\r\n"},
       {"NVARCHAR(5)", "''", "", ""},
-      {"TEXT", "'x '", "(WIDEMEMO)", "x"},
+      {"TEXT", "'x '", "(WIDEMEMO)", "x "},
       {"TEXT", "''", "(WIDEMEMO)", ""},
       {"TEXT", "NULL", "(WideMemo)", ""},
       {"CLOB", "'long'", "(MEMO)", "long"},

@@ -443,8 +443,10 @@ TEST(WriteBackModel, RandomEditsInsertsAndDeletesChangeExactlyTheIntendedRow) {
     }
   }
   // Most operations go through; the refused ones (identical rows, a key
-  // taken twice) changed nothing.
-  EXPECT_GT(done, 2 * refused) << done << " done, " << refused << " refused";
+  // taken twice) changed nothing. A text typed over the same text with
+  // trailing blanks, or a value typed over a stored value its kind only
+  // converts, is a change too, and some of those take a key twice.
+  EXPECT_GT(2 * done, 3 * refused) << done << " done, " << refused << " refused";
   EXPECT_GT(done, kTables * kOperations / 2) << done << " done, " << refused << " refused";
 }
 

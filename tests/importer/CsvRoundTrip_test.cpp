@@ -171,9 +171,8 @@ TEST(CsvRoundTrip, RandomRecordsThroughWriterAndReader) {
 
 // A table of mixed types exported to CSV and imported into a new table:
 // equal rows, every value of its storage class (bytes come back as their
-// hex text). Texts here end in a printable character: the result set reads
-// text columns without their trailing blanks and control characters, so a
-// text's trailing blanks do not reach the export.
+// hex text). Texts go exactly as stored, trailing blanks and control
+// characters too.
 TEST(CsvRoundTrip, RandomTableThroughExportAndImport) {
   const std::uint32_t seed = testSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
@@ -212,7 +211,9 @@ TEST(CsvRoundTrip, RandomTableThroughExportAndImport) {
         sqlite3_bind_null(insert.get(), col);
         continue;
       }
-      std::string text = rng() % 10 == 0 ? std::string() : (rng() % 2 ? "名" : "n") + randomText(rng, col == 3 ? 8 : 400) + "。";
+      std::string text = rng() % 10 == 0 ? std::string()
+                                         : (rng() % 2 ? "名" : "n") + randomText(rng, col == 3 ? 8 : 400) +
+                                               (rng() % 4 == 0 ? " \t\r\n" : "。");
       sqlite3_bind_text(insert.get(), col, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     }
     if (nullHere()) {
