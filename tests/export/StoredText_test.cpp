@@ -16,6 +16,7 @@
 
 #include "SheetReader.h"
 #include "export/ExportDBGrid.h"
+#include "grid/FieldText.h"
 #include "grid/StoredText.h"
 #include "grid/ValueText.h"
 #include "support/GridFixture.h"
@@ -158,9 +159,14 @@ TEST_F(StoredTextTest, EveryKindShowsWhatItCannotHoldAsStored) {
         EXPECT_EQ(plainText, s.displayDe);  // a BLOB's descriptor
       }
       // The editor starts with the shown text (a currency the kind holds
-      // without its symbol).
+      // without its symbol; a text kind's whole text, which its cell shows
+      // only the beginning of).
       const bool heldCurrency = f.Kind() == grid::ColumnKind::dtCurrency && !s.stored;
-      EXPECT_EQ(f.EditText(), heldCurrency ? f.AsString() : f.DisplayText());
+      if (grid::ShowsTextBeginning(f.Kind()) && !s.stored) {
+        EXPECT_EQ(f.EditText(), f.IsNull() ? std::string() : f.AsString());
+      } else {
+        EXPECT_EQ(f.EditText(), heldCurrency ? f.AsString() : f.DisplayText());
+      }
     }
   }
 }
