@@ -116,14 +116,17 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-void TForm1::listTables(std::vector<std::string>& list) {
+void TForm1::listTables(std::vector<std::string>& list, std::vector<std::string>* sqlNames) {
   m_connection.GetTableNames("", "", "", list, dbaccess::osMy,
-                             dbaccess::tkSynonym | dbaccess::tkTable | dbaccess::tkView, true);
+                             dbaccess::tkSynonym | dbaccess::tkTable | dbaccess::tkView, true, sqlNames);
 }
 
-void TForm1::fillTableList(const std::vector<std::string>& names) {
+void TForm1::fillTableList(const std::vector<std::string>& names, const std::vector<std::string>& sqlNames) {
   ListBox_TableNames->clear();
-  for (const std::string& name : names) ListBox_TableNames->addItem(QString::fromStdString(name));
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    auto* item = new QListWidgetItem(QString::fromStdString(names[i]), ListBox_TableNames);
+    item->setData(Qt::UserRole, QString::fromStdString(i < sqlNames.size() ? sqlNames[i] : names[i]));
+  }
 }
 
 void TForm1::N12Click() { close(); }

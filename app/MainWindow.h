@@ -118,6 +118,9 @@ public:
   crypto::SecretText DatabasePassword;
   crypto::SecretText EnteredPassword;
   QString CurrentTable;
+  // CurrentTable as statements write it (the list's names are for display:
+  // a table named "[t]" is listed as [t], which SQL reads as t).
+  std::string CurrentTableSql;
   QString ProductName;
   QString ProductTitle;
   // Kept as window state; nothing sets or reads it: a cell click converts
@@ -308,6 +311,8 @@ private:
   // The item at the table list's selected position, as listed; raises
   // "List index out of bounds (-1)" when none is selected.
   std::string selectedTableName() const;
+  // The same item's name as statements write it.
+  std::string selectedTableSql() const;
   // Makes lines the connection's parameter lines (the connection is closed).
   void adoptParams(const std::vector<crypto::SecretText>& lines);
 
@@ -364,10 +369,12 @@ private:
   // fails shows "错误" with the error as its tooltip.
   void listObjects();
 
-  // The user's own synonyms, tables and views, with full names, into list.
-  void listTables(std::vector<std::string>& list);
-  // Empties the table list and fills it with names.
-  void fillTableList(const std::vector<std::string>& names);
+  // The user's own synonyms, tables and views, with full names, into list;
+  // into sqlNames, when given, each as statements write it.
+  void listTables(std::vector<std::string>& list, std::vector<std::string>* sqlNames = nullptr);
+  // Empties the table list and fills it with names, each item keeping its
+  // name as statements write it.
+  void fillTableList(const std::vector<std::string>& names, const std::vector<std::string>& sqlNames);
 
   Dialogs& m_dialogs;
   dbaccess::DatabaseConnection m_connection;

@@ -107,10 +107,10 @@ void TForm1::openDatabase() {
 
     // The report opens the connection (and keeps it open) without raising;
     // the listing then raises the open's error, if any.
-    std::vector<std::string> names;
+    std::vector<std::string> names, sqlNames;
     dbaccess::GetInfoReport(m_connection, names, dbaccess::kAllReportItems);
-    listTables(names);
-    fillTableList(names);
+    listTables(names, &sqlNames);
+    fillTableList(names, sqlNames);
   });
 }
 

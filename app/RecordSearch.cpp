@@ -37,11 +37,11 @@ namespace {
 // (compared as the engine compares column names: without regard to ASCII
 // letter case, listed names without their quoting). A table the listing
 // does not know has no fields listed; the statement then names the error.
-void RequireSearchColumn(dbaccess::DatabaseConnection& connection, const QString& table,
+void RequireSearchColumn(dbaccess::DatabaseConnection& connection, const QString& table, const std::string& tableSql,
                          const std::string& column) {
   if (column.empty()) throw std::runtime_error(QStringLiteral("请选择或输入要查询的列").toStdString());
   std::vector<std::string> fields;
-  connection.GetFieldNames("", "", table.toStdString(), "", fields);
+  connection.GetFieldNames("", "", tableSql, "", fields);
   if (fields.empty()) return;
   for (const std::string& field : fields)
     if (dbaccess::equalsNoCase(QString::fromStdString(field).remove(u'"').toStdString(), column))
@@ -78,13 +78,13 @@ void TForm1::Button4Click() {
     dbaccess::BusyCursor busy;
     // A picked field name loses its quoting; a typed one is taken as typed.
     const std::string column = ComboBox_SearchType->currentText().remove(u'"').toStdString();
-    RequireSearchColumn(m_connection, CurrentTable, column);
+    RequireSearchColumn(m_connection, CurrentTable, CurrentTableSql, column);
     // Also when empty: an empty key finds the empty texts, not NULL.
     const std::string key = Edit_SearchKey->text().toStdString();
     dbaccess::ParamValue value{key};
     dbaccess::ParamType type = dbaccess::ParamType::ptString;
     SearchKeyOfColumn(m_resultSet, column, key, value, type);
-    openCheckedResult("SELECT * FROM " + CurrentTable.toStdString() + " WHERE " +
+    openCheckedResult("SELECT * FROM " + CurrentTableSql + " WHERE " +
                           dbaccess::QuoteIdentifier(column) + " = :SearchKey",
                       {value}, {type});
   });

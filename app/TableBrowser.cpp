@@ -13,8 +13,9 @@
 // shows, by the same generated DELETE as the grid's Ctrl+Delete: the row is
 // identified by its key columns, else its row identifier, else all its
 // searchable columns, and a DELETE that would change other than one row is
-// rolled back and reported. Table names go into SQL as the table list shows
-// them (the listing writes them as identifiers, quoted where needed).
+// rolled back and reported. Table names go into SQL as each list item keeps
+// them for statements (SqlName), never as the list shows them: the listing
+// leaves a name that looks quoted ("[t]") as it stands.
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -50,10 +51,10 @@ QString ReadyTableName(const QString& listed) {
 bool TForm1::RefreshTableList() {
   return runCommand(ErrorStyle::DefaultDisplay, [this] {
     dbaccess::BusyCursor busy;
-    std::vector<std::string> names;
+    std::vector<std::string> names, sqlNames;
     dbaccess::GetInfoReport(m_connection, names, dbaccess::kAllReportItems);
-    listTables(names);
-    fillTableList(names);
+    listTables(names, &sqlNames);
+    fillTableList(names, sqlNames);
     ListBox_FieldNames->clear();
   });
 }
@@ -77,8 +78,9 @@ void TForm1::ListBox_TableNamesClick() {
     const QListWidgetItem* item = ListBox_TableNames->currentItem();
     if (!item) return;  // no item at the selected position: nothing to show
     const QString table = item->text();
+    const std::string sql = item->data(Qt::UserRole).toString().toStdString();
 
-    m_connection.GetFieldNames("", "", table.toStdString(), "", fields);
+    m_connection.GetFieldNames("", "", sql, "", fields);
     QStringList names;
     names.reserve(static_cast<qsizetype>(fields.size()));
     for (const std::string& field : fields) names.append(QString::fromStdString(field));
@@ -92,10 +94,11 @@ void TForm1::ListBox_TableNamesClick() {
     ComboBox_SearchType->clearEditText();
 
     CurrentTable = table;
+    CurrentTableSql = sql;
     Edit1->clear();
-    Edit1->setText(QStringLiteral("SELECT * FROM ") + ReadyTableName(CurrentTable));
+    Edit1->setText(QStringLiteral("SELECT * FROM ") + ReadyTableName(QString::fromStdString(sql)));
 
-    openCheckedResult("Select * from " + table.toStdString(), {}, {});
+    openCheckedResult("Select * from " + sql, {}, {});
   });
   showTableStructure();
 }
@@ -108,7 +111,7 @@ void TForm1::showTableStructure() {
   }
   try {
     dbaccess::BusyCursor busy;
-    SchemaPane1->showStructure(dbaccess::ReadTableStructure(m_connection, CurrentTable.toStdString()));
+    SchemaPane1->showStructure(dbaccess::ReadTableStructure(m_connection, CurrentTableSql));
   } catch (const dbaccess::DalError& e) {
     SchemaPane1->showError(QString::fromStdString(e.message()));
   } catch (const std::exception& e) {
@@ -181,7 +184,7 @@ void TForm1::N18Click() {
   runCommand(ErrorStyle::DefaultDisplay, [this] {
     postGridRow();
     dbaccess::BusyCursor busy;
-    m_connection.ExecSQL("DELETE FROM " + CurrentTable.toStdString());
+    m_connection.ExecSQL("DELETE FROM " + CurrentTableSql);
     m_resultSet.Refresh();
     showRecordCount();
   });

@@ -83,6 +83,11 @@ std::string TForm1::selectedTableName() const {
   return ListBox_TableNames->item(row)->text().toStdString();
 }
 
+std::string TForm1::selectedTableSql() const {
+  selectedTableName();  // raises when no item is selected
+  return ListBox_TableNames->currentItem()->data(Qt::UserRole).toString().toStdString();
+}
+
 void TForm1::N6Click() {
   const bool created = runCommand(ErrorStyle::DefaultDisplay, [this] {
     dbaccess::BusyCursor busy;
@@ -91,8 +96,8 @@ void TForm1::N6Click() {
   if (created) RefreshTableList();
 }
 
-// The table's name goes into the statement as the list shows it: the
-// listing writes names as identifiers, quoted where needed. A drop cannot
+// The table's name goes into the statement as its list item keeps it for
+// statements (SqlName), never as the list shows it. A drop cannot
 // be undone: the user is asked first. Afterwards the grid is empty, as it
 // may have shown the table, and a table shown is forgotten.
 void TForm1::N5Click() {
@@ -105,11 +110,12 @@ void TForm1::N5Click() {
       return;
     postGridRow();
     dbaccess::BusyCursor busy;
-    m_connection.ExecSQL("DROP TABLE " + table);
+    m_connection.ExecSQL("DROP TABLE " + selectedTableSql());
     dropped = true;
     m_resultSet.Close();
     if (CurrentTable.toStdString() == table) {
       CurrentTable.clear();
+      CurrentTableSql.clear();
       forgetShownTable();
     }
   });
@@ -124,7 +130,7 @@ void TForm1::N7Click() {
                                typed, u'n'))
       return;
     if (typed.isEmpty()) return;
-    const std::string table = selectedTableName();
+    const std::string table = selectedTableSql();
     dbaccess::BusyCursor busy;
     m_connection.ExecSQL("ALTER TABLE " + table + " RENAME TO " +
                          dbaccess::QuoteIdentifier(typed.toStdString()));

@@ -62,9 +62,14 @@ public:
   const std::string& defaultCatalog() const noexcept { return m_defaultCatalog; }
 
   // Lists tables and views; list is replaced after the statement has run.
+  // The listed names are for display: a name that only looks quoted ("[t]")
+  // is listed as it stands. sqlNames, when given, receives each one in the
+  // same order as statements write it (SqlName, its database kept where the
+  // list shows it).
   void GetTableNames(const std::string& catalog, const std::string& schema,
                      const std::string& pattern, std::vector<std::string>& list,
-                     ObjectScopes scopes, TableKinds kinds, bool fullNames = true);
+                     ObjectScopes scopes, TableKinds kinds, bool fullNames = true,
+                     std::vector<std::string>* sqlNames = nullptr);
   // Lists the columns of a table named as GetTableNames lists it.
   void GetFieldNames(const std::string& catalog, const std::string& schema,
                      const std::string& table, const std::string& pattern,

@@ -64,13 +64,19 @@ std::string cacheName(const ParsedName& n) {
 
 void DatabaseConnection::GetTableNames(const std::string& catalog, const std::string&,
                                        const std::string& pattern, std::vector<std::string>& list,
-                                       ObjectScopes scopes, TableKinds kinds, bool fullNames) {
+                                       ObjectScopes scopes, TableKinds kinds, bool fullNames,
+                                       std::vector<std::string>* sqlNames) {
   const std::string c = catalog.empty() ? std::string("MAIN") : catalog;
   sqlite3* db = handle();
   auto rows = QueryRows(db, tableListSql(c, pattern, scopes, kinds), {1, 3});
   list.clear();
-  for (const auto& row : rows)
+  if (sqlNames) sqlNames->clear();
+  for (const auto& row : rows) {
     list.push_back(fullNames ? EncodeFullName(row[0], row[1], m_defaultCatalog) : row[1]);
+    if (!sqlNames) continue;
+    const bool withCatalog = fullNames && !(row[0].empty() || row[0] == "*" || equalsNoCase(row[0], m_defaultCatalog));
+    sqlNames->push_back(SqlName(withCatalog ? row[0] : std::string(), row[1]));
+  }
 }
 
 void DatabaseConnection::GetFieldNames(const std::string& catalog, const std::string&,

@@ -2,6 +2,7 @@
 // and rename from the table list's popup, the compaction, the information
 // page, the password change and the update link.
 #include <filesystem>
+#include <functional>
 
 #include <QAction>
 #include <QLabel>
@@ -102,6 +103,59 @@ TEST_F(ToolCommands, DropAsksAndRenameAsksTheNewName) {
   EXPECT_EQ(scalar("SELECT group_concat(name, '|') FROM sqlite_master"), wanted.toStdString());
   EXPECT_EQ(scalar("SELECT x FROM \"x\"\" ; DROP TABLE a; --\""), "1");
   EXPECT_EQ(form->ListBox_TableNames->count(), 1);
+}
+
+// A table named [t] is listed as it stands, which SQL reads as t: the table
+// list's commands reach the table clicked or selected, never the other.
+TEST_F(ToolCommands, ATableWhoseNameLooksQuotedIsTheOneReached) {
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    const char* holds;  // the tables' names and rows afterwards
+  } cases[] = {
+      {"shown", [this] { clickTable(QString("[t]")); }, "t|[t] 1|1"},
+      {"emptied",
+       [this] {
+         clickTable(QString("[t]"));
+         dialogs.answerMessage(app::MsgResult::Ok);
+         form->N18->trigger();
+       },
+       "t|[t] 1|0"},
+      {"dropped",
+       [this] {
+         select("[t]");
+         form->N5->trigger();
+       },
+       "t 1|-"},
+      {"renamed",
+       [this] {
+         select("[t]");
+         dialogs.answerPrompt(QString("u"));
+         form->N7->trigger();
+       },
+       "t|u 1|-"},
+  };
+  int file = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    openFile(plainDb("q" + std::to_string(++file) + ".db",
+                     "CREATE TABLE t(v); INSERT INTO t VALUES('plain'); CREATE TABLE \"[t]\"(v);"
+                     "INSERT INTO \"[t]\" VALUES('bracketed');"));
+    ASSERT_EQ(items(form->ListBox_TableNames), (QStringList{"t", "[t]"}));
+    dialogs.calls.clear();
+    c.act();
+    // At most the question asked before an emptying or a drop.
+    EXPECT_TRUE(messages().size() <= 1u) << messages().back().text.toStdString();
+    const bool bracketedLeft = scalar("SELECT count(*) FROM sqlite_master WHERE name = '[t]'") == "1";
+    EXPECT_EQ(scalar("SELECT group_concat(name, '|') FROM sqlite_master") + " " +
+                  scalar("SELECT count(*) FROM t") + "|" +
+                  (bracketedLeft ? scalar("SELECT count(*) FROM \"[t]\"") : std::string("-")),
+              c.holds);
+    if (std::string(c.what) == "shown") {
+      EXPECT_EQ(gridColumn0(), QStringList{"bracketed"});
+      EXPECT_EQ(form->Edit1->text(), "SELECT * FROM \"[t]\"");
+    }
+  }
 }
 
 TEST_F(ToolCommands, RenameFailuresAndCancelChangeNothing) {
