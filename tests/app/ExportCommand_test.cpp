@@ -88,16 +88,20 @@ TEST_F(ExportCommand, LongExportShowsProgressAndCancelLeavesTheOldFile) {
   dialogs.calls.clear();  // counting the rows may have shown its own progress
   const std::string path = dir.write("big.xlsx", "the old file");
   dialogs.answerFile(QString::fromStdString(path));
-  dialogs.cancelProgressWhen([](const apptest::ProgressUpdate&) { return true; });
+  // Cancelled once the rows are being written (a slow machine first shows
+  // the rows being counted, with no total yet).
+  dialogs.progressUpdates.clear();
+  dialogs.cancelProgressWhen([](const apptest::ProgressUpdate& u) { return u.total > 0; });
   form->Execel1->trigger();
 
   const auto shown = dialogs.callsOf(DialogCall::Progress);
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].caption, "导出当前数据");
+  ASSERT_GE(shown.size(), 1u);
+  for (const auto& call : shown) EXPECT_EQ(call.caption, "导出当前数据");
   ASSERT_FALSE(dialogs.progressUpdates.empty());
-  EXPECT_GT(dialogs.progressUpdates[0].done, 0);
-  EXPECT_LT(dialogs.progressUpdates[0].done, 1000000);
-  EXPECT_EQ(dialogs.progressUpdates[0].total, 1000000);
+  const apptest::ProgressUpdate& writing = dialogs.progressUpdates.back();
+  EXPECT_GT(writing.done, 0);
+  EXPECT_LT(writing.done, 1000000);
+  EXPECT_EQ(writing.total, 1000000);
   EXPECT_EQ(dialogs.progressCancels, 1);
   EXPECT_FALSE(dialogs.progressShown);
   EXPECT_TRUE(messages().empty());
