@@ -133,11 +133,14 @@ TEST_F(ExportCommand, CancelledCsvExportLeavesTheOldFile) {
   const std::string path = dir.write("big.csv", "the old file");
   dialogs.answerFile(QString::fromStdString(path));
   app::SetProgressDelayMs(0);
-  dialogs.cancelProgressWhen([](const apptest::ProgressUpdate&) { return true; });
+  // Cancelled once the rows are being written (counting them comes first,
+  // with no total yet).
+  dialogs.progressUpdates.clear();
+  dialogs.cancelProgressWhen([](const apptest::ProgressUpdate& u) { return u.total > 0; });
   form->Execel1->trigger();
   EXPECT_EQ(dialogs.progressCancels, 1);
   ASSERT_FALSE(dialogs.progressUpdates.empty());
-  EXPECT_EQ(dialogs.progressUpdates[0].total, 300000);
+  EXPECT_EQ(dialogs.progressUpdates.back().total, 300000);
   EXPECT_TRUE(messages().empty());
   std::ifstream in(path);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the old file");

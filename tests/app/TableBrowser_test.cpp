@@ -410,6 +410,8 @@ TEST_F(LargeTable, LastRowShowsProgressAndCancelKeepsTheRowsFetched) {
 
   execSql("SELECT id, id * 2 FROM many");
   ASSERT_EQ(form->statusText(), "共1000000");
+  dialogs.calls.clear();  // counting the rows shows its own progress when slow
+  dialogs.progressUpdates.clear();
   app::SetProgressDelayMs(0);  // the dialog at the first report, however fast the machine
   dialogs.cancelProgressWhen([](const apptest::ProgressUpdate& u) { return u.done > 0; });
   form->N3->trigger();
@@ -538,6 +540,8 @@ TEST_F(LargeTable, FarDragShowsProgressAndCancelShowsTheLastRowFetched) {
   execSql("SELECT id, id * 2 FROM far");
   ASSERT_EQ(form->statusText(), "共1000000");
   QApplication::processEvents();
+  dialogs.calls.clear();  // counting the rows shows its own progress when slow
+  dialogs.progressUpdates.clear();
   app::SetProgressDelayMs(0);
   dialogs.cancelProgressWhen([](const apptest::ProgressUpdate& u) { return u.done > 0; });
   dragThumbTo(form->DBGrid1->verticalScrollBar()->maximum());
