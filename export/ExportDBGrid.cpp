@@ -99,12 +99,15 @@ bool ExportDBGrid(grid::ResultSet& data, const std::string& sheetName, ExportHos
 
   // The limits checked above keep every row number within 32 bits.
   std::int64_t written = 0;
+  Arguments at{std::int32_t{0}, std::int32_t{0}};  // (row, column), set in place for each cell
   const bool finished = host.WriteRows(rowCount, [&](std::int64_t& done) {
     const auto until = std::chrono::steady_clock::now() + kSliceTime;
     while (written < rowCount) {
-      const auto row = static_cast<std::int32_t>(written + 2);
-      for (std::int32_t i = 0; i < fieldCount; ++i)
-        excel.PutIndexed("cells", {row, i + 1}, FieldCell(fields[static_cast<std::size_t>(i)]));
+      at[0] = Variant(static_cast<std::int32_t>(written + 2));
+      for (std::int32_t i = 0; i < fieldCount; ++i) {
+        at[1] = Variant(i + 1);
+        excel.PutIndexed("cells", at, FieldCell(fields[static_cast<std::size_t>(i)]));
+      }
       data.Next();
       ++written;
       if ((written & 15) == 0 && std::chrono::steady_clock::now() >= until) break;

@@ -56,7 +56,7 @@ std::string dateTimeText(const grid::DateTime& v, grid::ColumnKind kind) {
 Variant storedCell(const grid::StoredValue& stored) {
   if (const auto* i = std::get_if<std::int64_t>(&stored)) return decimalCell(std::to_string(*i));
   if (const auto* d = std::get_if<double>(&stored)) return Variant(*d);
-  if (const auto* t = std::get_if<std::string>(&stored)) return Variant(*t);
+  if (const auto* t = std::get_if<std::string>(&stored)) return Variant::Borrowed(*t);
   if (const auto* b = std::get_if<grid::Bytes>(&stored)) return Variant(hexText(*b));
   return Variant();
 }
@@ -82,7 +82,7 @@ Variant FieldCell(const grid::Field& field) {
     Variant operator()(const grid::DateTime& v) const { return Variant(dateTimeText(v, field.Kind())); }
     Variant operator()(const grid::Bytes& b) const { return Variant(hexText(b)); }
     Variant operator()(bool) const { return Variant(field.AsString()); }
-    Variant operator()(const std::string& s) const { return Variant(s); }
+    Variant operator()(const std::string& s) const { return Variant::Borrowed(s); }
   };
   return std::visit(Visitor{field}, value);
 }

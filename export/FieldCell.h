@@ -26,7 +26,8 @@ class Field;
 
 namespace exporter {
 
-// The value "cells" receives for the field's value in the current row.
+// The value "cells" receives for the field's value in the current row. A
+// text is borrowed from the row: pass the result on before the row moves.
 Variant FieldCell(const grid::Field& field);
 
 }  // namespace exporter

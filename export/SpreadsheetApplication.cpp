@@ -56,13 +56,13 @@ std::shared_ptr<Workbook> SpreadsheetApplication::AddWorkbook() {
   return workbook;
 }
 
-std::shared_ptr<Workbook> SpreadsheetApplication::requireWorkbook() const {
+const std::shared_ptr<Workbook>& SpreadsheetApplication::requireWorkbook() const {
   if (m_workbooks.empty()) throw OleError::raised("No workbook is open");
   return m_workbooks.back();
 }
 
 void SpreadsheetApplication::SetCell(std::int32_t row, std::int32_t column, const Variant& value) {
-  const std::shared_ptr<Workbook> workbook = requireWorkbook();
+  Workbook* const workbook = requireWorkbook().get();
   if (row < 1 || static_cast<std::uint32_t>(row) > kMaxRows || column < 1 ||
       static_cast<std::uint32_t>(column) > kMaxColumns)
     throw OleError::raised("The cell at row " + std::to_string(row) + ", column " + std::to_string(column) +
@@ -71,6 +71,7 @@ void SpreadsheetApplication::SetCell(std::int32_t row, std::int32_t column, cons
   const auto c = static_cast<std::uint32_t>(column - 1);
   if (value.type() == Variant::Type::Double) workbook->Cells().SetNumber(r, c, value.AsDouble());
   else if (value.IsEmpty()) workbook->Cells().Set(r, c, {});  // an empty cell
+  else if (value.IsText()) workbook->Cells().Set(r, c, value.Text());
   else workbook->Cells().Set(r, c, value.AsString());
 }
 

@@ -42,7 +42,7 @@ public:
   void Quit();
 
 private:
-  std::shared_ptr<Workbook> requireWorkbook() const;
+  const std::shared_ptr<Workbook>& requireWorkbook() const;
 
   bool m_visible = false;
   std::vector<std::shared_ptr<Workbook>> m_workbooks;  // open ones, the active last

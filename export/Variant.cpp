@@ -26,12 +26,22 @@ std::string Variant::AsString() const {
   switch (type()) {
     case Type::String: return std::get<std::string>(m_value);
     case Type::StringRef: return *std::get<std::string*>(m_value);
+    case Type::Borrowed: return std::string(std::get<std::string_view>(m_value));
     case Type::Int32: return std::to_string(std::get<std::int32_t>(m_value));
     case Type::Double: {
       char buf[32];
       const auto end = std::to_chars(buf, buf + sizeof buf, std::get<double>(m_value)).ptr;
       return std::string(buf, end);
     }
+    default: throw OleError::sys(kTypeMismatch);
+  }
+}
+
+std::string_view Variant::Text() const {
+  switch (type()) {
+    case Type::String: return std::get<std::string>(m_value);
+    case Type::StringRef: return *std::get<std::string*>(m_value);
+    case Type::Borrowed: return std::get<std::string_view>(m_value);
     default: throw OleError::sys(kTypeMismatch);
   }
 }

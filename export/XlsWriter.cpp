@@ -2,8 +2,8 @@
 
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "dbaccess/TextUtil.h"
@@ -114,17 +114,58 @@ std::string xf(bool style, std::uint8_t usedAttributes) {
   return d;
 }
 
-// The shared string table: unique texts in order of first use.
-struct StringTable {
-  std::vector<std::string_view> texts;
-  std::unordered_map<std::string_view, std::uint32_t> index;
-  std::uint32_t uses = 0;
+// The shared string table: unique texts in order of first use, found by an
+// open-addressing hash of their bytes (one probe array, grown by doubling at
+// half load: no allocation per text).
+class StringTable {
+public:
+  // The text's number in the table, adding it when new.
+  std::uint32_t add(std::string_view text) {
+    ++m_uses;
+    if ((m_texts.size() + 1) * 2 > m_slots.size()) grow();
+    std::size_t at = slotOf(text);
+    if (m_slots[at] == 0) {
+      m_texts.push_back(text);
+      m_slots[at] = static_cast<std::uint32_t>(m_texts.size());
+    }
+    return m_slots[at] - 1;
+  }
+  // The number of a text added before.
+  std::uint32_t find(std::string_view text) const { return m_slots[slotOf(text)] - 1; }
+
+  const std::vector<std::string_view>& texts() const noexcept { return m_texts; }
+  std::uint32_t uses() const noexcept { return m_uses; }
+
+private:
+  // The slot holding text, or the empty slot where it belongs.
+  std::size_t slotOf(std::string_view text) const {
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t at = std::hash<std::string_view>{}(text) & mask;
+    while (m_slots[at] != 0 && m_texts[m_slots[at] - 1] != text) at = (at + 1) & mask;
+    return at;
+  }
+  void grow() {
+    std::vector<std::uint32_t> old = std::move(m_slots);
+    m_slots.assign(old.empty() ? 1024 : old.size() * 2, 0);
+    for (std::uint32_t n : old)
+      if (n != 0) m_slots[slotOf(m_texts[n - 1])] = n;
+  }
+
+  std::vector<std::string_view> m_texts;
+  std::vector<std::uint32_t> m_slots;  // 0 empty, else 1 + the text's number
+  std::uint32_t m_uses = 0;
 };
+
+bool isAscii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
 
 // SST with its CONTINUE records, then EXTSST. out holds the stream from
 // its start, so a position in out is a position in the stream.
 void writeStringTable(std::string& out, const StringTable& table) {
-  const auto unique = static_cast<std::uint32_t>(table.texts.size());
+  const auto unique = static_cast<std::uint32_t>(table.texts().size());
   const std::uint32_t perBucket = std::max<std::uint32_t>(8, (unique + 127) / 128);
   std::string ext;
   u16(ext, static_cast<std::uint16_t>(perBucket));
@@ -143,11 +184,16 @@ void writeStringTable(std::string& out, const StringTable& table) {
   auto room = [&] { return kMaxRecordData - (out.size() - recordStart - 4); };
 
   begin(kSst);
-  u32(out, table.uses);
+  u32(out, table.uses());
   u32(out, unique);
+  std::u16string text;
   for (std::uint32_t n = 0; n < unique; ++n) {
-    const std::u16string text = dbaccess::ToUtf16(table.texts[n]);
-    const bool wide = needsWide(text);
+    const std::string_view utf8 = table.texts()[n];
+    // An ASCII text is its own 8-bit form; any other goes through UTF-16.
+    const bool ascii = isAscii(utf8);
+    if (!ascii) text = dbaccess::ToUtf16(utf8);
+    const std::size_t length = ascii ? utf8.size() : text.size();
+    const bool wide = !ascii && needsWide(text);
     const std::size_t unit = wide ? 2 : 1;
     if (room() < 3 + unit) {
       end();
@@ -158,17 +204,19 @@ void writeStringTable(std::string& out, const StringTable& table) {
       u16(ext, static_cast<std::uint16_t>(out.size() - recordStart));  // from the record's start
       u16(ext, 0);
     }
-    u16(out, static_cast<std::uint16_t>(text.size()));
+    u16(out, static_cast<std::uint16_t>(length));
     u8(out, wide ? 1 : 0);
     std::size_t done = 0;
     for (;;) {
-      std::size_t take = std::min(text.size() - done, room() / unit);
+      std::size_t take = std::min(length - done, room() / unit);
       // A surrogate pair stays in one record.
-      if (take > 0 && done + take < text.size() && text[done + take - 1] >= 0xD800 && text[done + take - 1] <= 0xDBFF)
+      if (!ascii && take > 0 && done + take < length && text[done + take - 1] >= 0xD800 &&
+          text[done + take - 1] <= 0xDBFF)
         --take;
-      characters(out, text, done, done + take, wide);
+      if (ascii) out.append(utf8.substr(done, take));
+      else characters(out, text, done, done + take, wide);
       done += take;
-      if (done == text.size()) break;
+      if (done == length) break;
       end();
       begin(kContinue);
       u8(out, wide ? 1 : 0);  // a continued string starts with a fresh option byte
@@ -195,7 +243,7 @@ public:
       f64(m_data, value.number);
     } else if (value.kind == CellKind::Text) {
       type = kLabelSst;
-      u32(m_data, m_table.index.at(text));
+      u32(m_data, m_table.find(text));
     }
     m_out.clear();
     record(m_out, type, m_data);
@@ -214,9 +262,7 @@ private:
 void WriteXls(const SheetCells& cells, const std::string& sheetName, const std::string& path) {
   StringTable table;
   cells.ForEach([&table](std::uint32_t, std::uint32_t, std::string_view text, bool number) {
-    if (CellOf(text, number).kind != CellKind::Text) return;
-    ++table.uses;
-    if (table.index.emplace(text, static_cast<std::uint32_t>(table.texts.size())).second) table.texts.push_back(text);
+    if (CellOf(text, number).kind == CellKind::Text) table.add(text);
   });
 
   // Workbook globals.

@@ -13,13 +13,15 @@
 #include "export/OleError.h"
 #include "export/SaveWatch.h"
 #include "export/SheetCells.h"
+#include "export/XlsxLibrary.h"
 #include "export/XlsxText.h"
 
 namespace exporter {
 namespace {
 
 struct WorkbookFree {
-  void operator()(lxw_workbook* wb) const noexcept { lxw_workbook_free(wb); }
+  const XlsxLibrary* lib;
+  void operator()(lxw_workbook* wb) const noexcept { lib->workbookFree(wb); }
 };
 
 // A constant-memory worksheet keeps its rows in a temporary file that only
@@ -37,14 +39,15 @@ struct UnfinishedSheet {
   }
 };
 
-[[noreturn]] void fail(const std::string& path, lxw_error error) {
-  throw OleError::raised("Cannot write \"" + path + "\": " + lxw_strerror(error));
+[[noreturn]] void fail(const XlsxLibrary& lib, const std::string& path, lxw_error error) {
+  throw OleError::raised("Cannot write \"" + path + "\": " + lib.strerror(error));
 }
 
 }  // namespace
 
 void WriteXlsx(const SheetCells& cells, const std::string& sheetName, const std::string& path,
                const std::string& tempFolder) {
+  const XlsxLibrary& lib = Xlsx(path);
   // The library writes number cells with the C library's printf.
   const CNumericLocale cNumbers;
   std::vector<char> folder(tempFolder.begin(), tempFolder.end());
@@ -52,10 +55,11 @@ void WriteXlsx(const SheetCells& cells, const std::string& sheetName, const std:
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
   options.tmpdir = folder.data();
-  std::unique_ptr<lxw_workbook, WorkbookFree> workbook(workbook_new_opt(path.c_str(), &options));
+  std::unique_ptr<lxw_workbook, WorkbookFree> workbook(lib.workbookNewOpt(path.c_str(), &options),
+                                                      WorkbookFree{&lib});
   if (!workbook) throw OleError::raised("Cannot write \"" + path + "\": out of memory");
-  lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), sheetName.c_str());
-  lxw_format* plain = workbook_add_format(workbook.get());
+  lxw_worksheet* sheet = lib.workbookAddWorksheet(workbook.get(), sheetName.c_str());
+  lxw_format* plain = lib.workbookAddFormat(workbook.get());
   if (!sheet || !plain) throw OleError::raised("Cannot write \"" + path + "\": out of memory");
   UnfinishedSheet unfinished{sheet};
 
@@ -66,19 +70,19 @@ void WriteXlsx(const SheetCells& cells, const std::string& sheetName, const std:
     const auto col = static_cast<lxw_col_t>(column);
     lxw_error error = LXW_NO_ERROR;
     if (cell.kind == CellKind::Number) {
-      error = worksheet_write_number(sheet, row, col, cell.number, nullptr);
+      error = lib.worksheetWriteNumber(sheet, row, col, cell.number, nullptr);
     } else if (cell.kind == CellKind::Text) {
       XlsxCellText(value, text);
-      error = worksheet_write_string(sheet, row, col, text.c_str(), nullptr);
+      error = lib.worksheetWriteString(sheet, row, col, text.c_str(), nullptr);
     } else {
-      error = worksheet_write_blank(sheet, row, col, plain);
+      error = lib.worksheetWriteBlank(sheet, row, col, plain);
     }
-    if (error != LXW_NO_ERROR) fail(path, error);
+    if (error != LXW_NO_ERROR) fail(lib, path, error);
     SaveWatch::Cell(total);
   });
   unfinished.sheet = nullptr;  // workbook_close closes the file itself
-  const lxw_error error = workbook_close(workbook.release());  // frees the workbook too
-  if (error != LXW_NO_ERROR) fail(path, error);
+  const lxw_error error = lib.workbookClose(workbook.release());  // frees the workbook too
+  if (error != LXW_NO_ERROR) fail(lib, path, error);
 }
 
 }  // namespace exporter

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -237,4 +239,67 @@ TEST(XlsWriter, AFileOfMoreThanSevenMegabytesHasDifatSectors) {
   ASSERT_EQ(read.cells.size(), static_cast<std::size_t>(rows));
   for (int r : {0, 1, 9999, rows - 1})
     EXPECT_EQ(read.cells[static_cast<std::size_t>(r)], std::vector<std::string>{textCell(std::to_string(r) + filler)});
+}
+
+// Random sheets against what they must read back as: texts drawn from a
+// small pool (shared strings used many times) and made fresh (ASCII, Latin-1,
+// CJK and characters beyond the BMP, some longer than a record), numbers and
+// empty cells, in random rows and columns.
+TEST(XlsWriter, RandomSheetsReadBackCellForCell) {
+  const std::uint32_t seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::printf("seed %u\n", seed);
+  std::mt19937 rng(seed);
+  const char* const pieces[] = {"a", "Z", " ", "7", "\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "_x"};
+  auto randomText = [&] {
+    std::string t = "t";  // never a number, never empty
+    const std::size_t length = rng() % 20 == 0 ? 3000 + rng() % 6000 : rng() % 40;
+    const bool asciiOnly = rng() % 2 == 0;
+    for (std::size_t k = 0; k < length; ++k) t += pieces[rng() % (asciiOnly ? 4 : 8)];
+    return t;
+  };
+  std::vector<std::string> pool;
+  for (int i = 0; i < 12; ++i) pool.push_back(randomText());
+
+  for (int sheet = 0; sheet < 3; ++sheet) {
+    TempDir dir;
+    SheetCells cells;
+    const std::uint32_t rows = 1 + rng() % 300, columns = 1 + rng() % 8;
+    std::vector<std::vector<std::string>> expected(rows, std::vector<std::string>(columns, "e:"));
+    for (std::uint32_t r = 0; r < rows; ++r) {
+      for (std::uint32_t c = 0; c < columns; ++c) {
+        switch (rng() % 5) {
+          case 0: break;  // no cell
+          case 1: {
+            const double v = static_cast<double>(static_cast<std::int32_t>(rng())) / 64.0;
+            cells.SetNumber(r, c, v);
+            expected[r][c] = exporttest::numberCell(v);
+            break;
+          }
+          case 2: {
+            const std::string& t = pool[rng() % pool.size()];
+            cells.Set(r, c, t);
+            expected[r][c] = textCell(t);
+            break;
+          }
+          default: {
+            const std::string t = randomText();
+            cells.Set(r, c, t);
+            expected[r][c] = textCell(t);
+          }
+        }
+      }
+    }
+    if (cells.Empty()) continue;
+    const std::string path = dir.file("random.xls");
+    exporter::WriteXls(cells, "Sheet1", path);
+    const auto read = readSheet(path);
+    ASSERT_TRUE(read.ok) << read.output.substr(0, 2000);
+    // The reader's rows and columns run from the first to the last holding a cell.
+    ASSERT_EQ(read.cells.size(), cells.RowCount());
+    for (std::uint32_t r = 0; r < cells.RowCount(); ++r) {
+      const std::vector<std::string> want(expected[r].begin(), expected[r].begin() + cells.ColumnCount());
+      ASSERT_EQ(read.cells[r], want) << "sheet " << sheet << " row " << r;
+    }
+  }
 }
