@@ -93,6 +93,13 @@ void TForm1::showEvent(QShowEvent* event) {
        frame.topLeft());
 }
 
+void TForm1::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() != QEvent::LocaleChange) return;
+  m_resultSet.SetFormats(grid::RegionalFormats::FromSystem());
+  DBGrid1->viewport()->update();
+}
+
 QString TForm1::statusText() const { return StatusPanel->text(); }
 
 void TForm1::setStatusText(const QString& text) { StatusPanel->setText(text); }

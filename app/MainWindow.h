@@ -250,6 +250,8 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // The system's regional settings changed: the grid's texts follow them.
+  void changeEvent(QEvent* event) override;
 
 private:
   // The three ways a command deals with an error.

@@ -14,7 +14,11 @@
 //     is full already from the COUNT(*)); heap: the whole process heap in
 //     use at the end;
 //   - walk: Next through the first 1,000,000 rows (or all), as the window
-//     and as a sequential read of the same rows ("... where 1 = 1").
+//     and as a sequential read of the same rows ("... where 1 = 1");
+//   - text: Next through the same rows reading every field's AsString, as
+//     the window and read in order ("... WHERE id > 0"), beside the
+//     engine's own step and read of the same columns' texts through the C
+//     API (sqlite3_step, sqlite3_column_text), in the same run.
 // Each table is built once, in one transaction by a recursive CTE, as
 // FOLDER/resultset_bench-N.db, and kept for later runs (the "build" column
 // says how long it took, or "kept").
@@ -27,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "dbaccess/DalError.h"
 #include "dbaccess/DatabaseConnection.h"
@@ -100,6 +105,46 @@ double walk(dbaccess::DatabaseConnection& conn, const std::string& sql, long n) 
   return static_cast<double>(rows) / seconds(start);
 }
 
+// Next through up to kWalkRows rows of sql reading every field's
+// AsString; rows per second.
+double walkText(dbaccess::DatabaseConnection& conn, const std::string& sql, long n) {
+  grid::ResultSet rs(conn);
+  rs.SetSQL(sql);
+  const auto start = Clock::now();
+  rs.Open();
+  const std::vector<grid::Field> fields = rs.Fields();
+  long rows = 0;
+  std::size_t bytes = 0;
+  for (; !rs.Eof() && rows < std::min(n, kWalkRows); rs.Next()) {
+    for (const grid::Field& f : fields) bytes += f.AsString().size();
+    ++rows;
+  }
+  const double s = seconds(start);
+  if (bytes == 0) throw std::runtime_error("no text read");
+  return static_cast<double>(rows) / s;
+}
+
+// The engine's own step and read of the same rows: every column's text
+// through the C API; rows per second.
+double walkEngine(sqlite3* db, const std::string& sql, long n) {
+  sqlite3_stmt* st = nullptr;
+  const auto start = Clock::now();
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) throw dbaccess::engineError(db, SQLITE_ERROR, sql);
+  const int columns = sqlite3_column_count(st);
+  long rows = 0;
+  std::size_t bytes = 0;
+  while (rows < std::min(n, kWalkRows) && sqlite3_step(st) == SQLITE_ROW) {
+    for (int c = 0; c < columns; ++c) {
+      if (sqlite3_column_text(st, c)) bytes += static_cast<std::size_t>(sqlite3_column_bytes(st, c));
+    }
+    ++rows;
+  }
+  sqlite3_finalize(st);
+  const double s = seconds(start);
+  if (bytes == 0) throw std::runtime_error("no text read");
+  return static_cast<double>(rows) / s;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,10 +152,13 @@ int main(int argc, char** argv) {
   const long maxRows = argc > 2 ? std::atol(argv[2]) : 100'000'000L;
   std::printf("Select * from t(id INTEGER PRIMARY KEY, name TEXT, price DECIMAL(10,2), born DATE)\n"
               "times in ms (build in s); held: heap growth in MB after visiting the first, middle, last rows;\n"
-              "walk: Next through the first %ld rows, rows/s as a window | as a sequential read\n\n",
+              "walk: Next through the first %ld rows, rows/s as a window | as a sequential read;\n"
+              "text: the same reading every field's AsString, rows/s as a window | read in order (WHERE id > 0) |\n"
+              "the engine's step and sqlite3_column_text of every column (SELECT * FROM t)\n\n",
               kWalkRows);
-  std::printf("%10s %8s %8s %9s %9s %7s %8s %7s %8s %8s %8s %7s %11s %11s\n", "rows", "build s", "open", "count",
-              "index", "last", "middle", "first", "held 1", "held mid", "held end", "heap", "walk win", "walk seq");
+  std::printf("%10s %8s %8s %9s %9s %7s %8s %7s %8s %8s %8s %7s %11s %11s %11s %11s %11s\n", "rows", "build s",
+              "open", "count", "index", "last", "middle", "first", "held 1", "held mid", "held end", "heap",
+              "walk win", "walk seq", "text win", "text seq", "text engine");
   try {
     for (long n : {10'000L, 1'000'000L, 10'000'000L, 100'000'000L}) {
       if (n > maxRows) break;
@@ -169,13 +217,23 @@ int main(int argc, char** argv) {
         walkWindow = std::max(walkWindow, walk(conn, "Select * from t", n));
         walkSequential = std::max(walkSequential, walk(conn, "Select * from t where 1 = 1", n));
       }
+      double textWindow = 0;
+      double textInOrder = 0;
+      double textEngine = 0;
+      for (int round = 0; round < 2; ++round) {
+        textWindow = std::max(textWindow, walkText(conn, "SELECT * FROM t", n));
+        textInOrder = std::max(textInOrder, walkText(conn, "SELECT * FROM t WHERE id > 0", n));
+        textEngine = std::max(textEngine, walkEngine(conn.handle(), "SELECT * FROM t", n));
+      }
 
       char buildText[16];
       if (built < 0) std::snprintf(buildText, sizeof buildText, "kept");
       else std::snprintf(buildText, sizeof buildText, "%.1f", built);
-      std::printf("%10ld %8s %8.2f %9.1f %9.1f %7.2f %8.2f %7.2f %8.1f %8.1f %8.1f %7.1f %11.0f %11.0f\n", n,
-                  buildText, open * 1e3, count * 1e3, index * 1e3, last * 1e3, middle * 1e3, first * 1e3,
-                  heldFirst / kMB, heldMiddle / kMB, heldLast / kMB, heap / kMB, walkWindow, walkSequential);
+      std::printf("%10ld %8s %8.2f %9.1f %9.1f %7.2f %8.2f %7.2f %8.1f %8.1f %8.1f %7.1f %11.0f %11.0f %11.0f %11.0f "
+                  "%11.0f\n",
+                  n, buildText, open * 1e3, count * 1e3, index * 1e3, last * 1e3, middle * 1e3, first * 1e3,
+                  heldFirst / kMB, heldMiddle / kMB, heldLast / kMB, heap / kMB, walkWindow, walkSequential, textWindow,
+                  textInOrder, textEngine);
       std::fflush(stdout);
     }
   } catch (const dbaccess::DalError& e) {

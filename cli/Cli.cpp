@@ -93,16 +93,25 @@ Parsed parseArgs(const std::vector<std::string>& argv) {
 std::string escaped(const std::string& text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
-    }
-  }
+  appendEscaped(out, text);
   return out;
+}
+
+void appendEscaped(std::string& out, std::string_view text) {
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char* escape = nullptr;
+    switch (text[i]) {
+      case '\\': escape = "\\\\"; break;
+      case '\t': escape = "\\t"; break;
+      case '\n': escape = "\\n"; break;
+      case '\r': escape = "\\r"; break;
+      default: continue;
+    }
+    out.append(text, from, i - from).append(escape);
+    from = i + 1;
+  }
+  out.append(text, from);
 }
 
 int runCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err,

@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "crypto/SecretText.h"
@@ -38,6 +39,8 @@ struct UsageError {
 // A value on one line of output: backslash, tab, line feed and carriage
 // return as "\\", "\t", "\n" and "\r".
 std::string escaped(const std::string& text);
+// The same, appended to out.
+void appendEscaped(std::string& out, std::string_view text);
 
 // The table of commands by name.
 const std::map<std::string, Command>& Commands();

@@ -32,6 +32,8 @@ private:
 int exportCommand(CommandContext& c) {
   if (c.args.size() != 2) throw UsageError{"export takes one SQL text and one FILE"};
   grid::ResultSet rs(c.connection);
+  // The export visits every row once, in order: none is kept behind it.
+  rs.SetForwardOnly(true);
   rs.SetSQL(c.args[0]);
   rs.Open();
   CliExportHost host(c.args[1], c.err);

@@ -16,22 +16,51 @@
 namespace cli {
 namespace {
 
+// Appends one line of cells to line.
 template <class Cell>
-void printLine(std::ostream& out, const std::vector<grid::Field>& fields, Cell cell) {
-  for (std::size_t i = 0; i < fields.size(); ++i) out << (i ? "\t" : "") << escaped(cell(fields[i]));
-  out << "\n";
+void appendLine(std::string& line, const std::vector<grid::Field>& fields, Cell cell) {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i) line += '\t';
+    appendEscaped(line, cell(fields[i]));
+  }
+  line += '\n';
 }
 
+template <class Cell>
+void printLine(std::ostream& out, const std::vector<grid::Field>& fields, Cell cell) {
+  std::string line;
+  appendLine(line, fields, cell);
+  out << line;
+}
+
+// The result is read only forward, its rows printed as they come: nothing
+// read is kept, and the output goes out in large writes.
 int queryCommand(CommandContext& c) {
   const bool display = c.args.size() == 2 && c.args[1] == "--display";
   if (c.args.size() != 1 && !display) throw UsageError{"query takes one SQL text and optionally --display"};
   grid::ResultSet rs(c.connection);
+  rs.SetForwardOnly(true);
   rs.SetSQL(c.args[0]);
   rs.Open();
   const std::vector<grid::Field> fields = rs.Fields();
   printLine(c.out, fields, [](const grid::Field& f) { return f.DisplayLabel(); });
-  for (rs.First(); !rs.Eof(); rs.Next())
-    printLine(c.out, fields, [&](const grid::Field& f) { return display ? f.DisplayText() : f.AsString(); });
+  constexpr std::size_t kWriteSize = 1 << 16;
+  std::string lines;
+  lines.reserve(kWriteSize + 4096);
+  auto flush = [&] {
+    c.out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+    lines.clear();
+  };
+  try {
+    for (rs.First(); !rs.Eof(); rs.Next()) {
+      appendLine(lines, fields, [&](const grid::Field& f) { return display ? f.DisplayText() : f.AsString(); });
+      if (lines.size() >= kWriteSize) flush();
+    }
+  } catch (...) {
+    flush();  // the rows read before the error are printed
+    throw;
+  }
+  flush();
   c.out << "\u5171" << rs.RecordCount() << "\n";
   return 0;
 }

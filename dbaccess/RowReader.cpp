@@ -59,6 +59,18 @@ std::string RowReader::Text(int col) const {
   return std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(m_st, col)));
 }
 
+void RowReader::TextInto(int col, std::string& into) const {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_st, col));
+  if (!p) into.clear();
+  else into.assign(p, static_cast<std::size_t>(sqlite3_column_bytes(m_st, col)));
+}
+
+void RowReader::BytesInto(int col, std::vector<unsigned char>& into) const {
+  const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(m_st, col));
+  if (!p) into.clear();
+  else into.assign(p, p + sqlite3_column_bytes(m_st, col));
+}
+
 std::vector<unsigned char> RowReader::Bytes(int col) const {
   const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(m_st, col));
   if (!p) return {};

@@ -59,6 +59,9 @@ public:
   double Double(int col) const noexcept;
   std::string Text(int col) const;
   std::vector<unsigned char> Bytes(int col) const;
+  // The same, copied into a buffer the caller reuses from row to row.
+  void TextInto(int col, std::string& into) const;
+  void BytesInto(int col, std::vector<unsigned char>& into) const;
 
 private:
   sqlite3_stmt* m_st;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 #include "dbaccess/DalError.h"
 #include "dbaccess/DatabaseConnection.h"
@@ -24,13 +26,20 @@ InOrderRows::InOrderRows(Listener& listener, dbaccess::DatabaseConnection& conne
 }
 
 std::int64_t InOrderRows::KnownCount() const noexcept {
-  if (m_atEnd) return m_rows.Count();
+  if (m_atEnd) return Rows();
   if (!m_count) return -1;
-  return std::max<std::int64_t>(*m_count, m_rows.Count());
+  return std::max<std::int64_t>(*m_count, Rows());
 }
 
 void InOrderRows::Read(std::int64_t position, Row& into) const {
-  m_rows.Read(static_cast<int>(position), static_cast<int>(m_kinds.size()), into);
+  if (position < m_base) throw std::out_of_range("InOrderRows::Read: row " + std::to_string(position) + " dropped");
+  m_rows.Read(static_cast<int>(position - m_base), static_cast<int>(m_kinds.size()), into);
+}
+
+void InOrderRows::dropBehind(std::int64_t position) noexcept {
+  if (!m_forwardOnly || position < Rows()) return;
+  m_base = Rows();
+  m_rows.Reuse();
 }
 
 void InOrderRows::appendRowAtHand() {
@@ -39,18 +48,18 @@ void InOrderRows::appendRowAtHand() {
 }
 
 std::int64_t InOrderRows::fetch(std::int64_t limit) {
-  const int before = m_rows.Count();
+  const std::int64_t before = Rows();
   const bool atEndBefore = m_atEnd;
   // Reaching the end settles the count: a count taken earlier may differ
   // from the rows there are when another connection changed the table.
   auto report = [&] {
-    const int added = m_rows.Count() - before;
+    const std::int64_t added = Rows() - before;
     if (added > 0) m_listener.RowsRead(before, added);
     if (m_atEnd && !atEndBefore) m_listener.CountChanged();
     return added;
   };
   try {
-    while (!m_atEnd && m_rows.Count() - before < limit) {
+    while (!m_atEnd && Rows() - before < limit) {
       if (m_command.Fetch()) appendRowAtHand();
       else m_atEnd = true;
     }
@@ -64,12 +73,15 @@ std::int64_t InOrderRows::fetch(std::int64_t limit) {
   return report();
 }
 
-void InOrderRows::Hold(std::int64_t, std::int64_t last) {
-  if (last + 1 > m_rows.Count()) fetch(last + 1 - m_rows.Count());
+void InOrderRows::Hold(std::int64_t first, std::int64_t last) {
+  dropBehind(first);
+  if (last + 1 > Rows()) fetch(last + 1 - Rows());
 }
 
 void InOrderRows::HoldNext(std::int64_t position) {
-  if (position >= m_rows.Count()) fetch(m_rowsetSize);
+  if (position < Rows()) return;
+  dropBehind(position);
+  fetch(m_rowsetSize);
 }
 
 std::int64_t InOrderRows::Count() {
@@ -77,7 +89,7 @@ std::int64_t InOrderRows::Count() {
     m_count = countRows();
     m_listener.CountChanged();
   }
-  return m_atEnd ? m_rows.Count() : *m_count;
+  return m_atEnd ? Rows() : *m_count;
 }
 
 std::optional<std::string> InOrderRows::CountingStatement() const {
@@ -103,8 +115,10 @@ std::int64_t InOrderRows::countRows() {
       // rows by fetching them.
     }
   }
+  // Every row is read to be counted: those still to be visited are kept.
+  m_forwardOnly = false;
   fetch(std::numeric_limits<std::int64_t>::max());
-  return m_rows.Count();
+  return Rows();
 }
 
 bool InOrderRows::ToEnd() {
@@ -124,11 +138,11 @@ void InOrderRows::StopReading() noexcept {
 std::optional<std::int64_t> InOrderRows::Find(const RowMark& mark) {
   if (mark.keyColumns.empty() || mark.keyValues.size() != mark.keyColumns.size()) return std::nullopt;
   Row row;
-  for (std::int64_t r = 0;; ++r) {
-    if (r >= m_rows.Count()) {
+  for (std::int64_t r = m_base;; ++r) {
+    if (r >= Rows()) {
       if (m_atEnd) return std::nullopt;
       fetch(m_rowsetSize);
-      if (r >= m_rows.Count()) return std::nullopt;
+      if (r >= Rows()) return std::nullopt;
     }
     Read(r, row);
     if (!row.StoredKnown()) continue;
@@ -139,15 +153,17 @@ std::optional<std::int64_t> InOrderRows::Find(const RowMark& mark) {
   }
 }
 
-void InOrderRows::Replace(std::int64_t position, const Row& row) { m_rows.Replace(static_cast<int>(position), row); }
+void InOrderRows::Replace(std::int64_t position, const Row& row) {
+  m_rows.Replace(static_cast<int>(position - m_base), row);
+}
 
 void InOrderRows::Remove(std::int64_t position, std::optional<std::int64_t>) {
-  m_rows.Remove(static_cast<int>(position));
+  m_rows.Remove(static_cast<int>(position - m_base));
   if (m_count) --*m_count;
 }
 
 std::int64_t InOrderRows::Insert(std::int64_t position, std::optional<std::int64_t>, const Row& row) {
-  m_rows.Insert(static_cast<int>(position), row);
+  m_rows.Insert(static_cast<int>(position - m_base), row);
   if (m_count) ++*m_count;
   return position;
 }

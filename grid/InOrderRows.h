@@ -30,13 +30,16 @@ public:
   InOrderRows(const InOrderRows&) = delete;
   InOrderRows& operator=(const InOrderRows&) = delete;
 
+  // From now on rows behind the one asked for are dropped.
+  void KeepOnlyAhead() noexcept { m_forwardOnly = true; }
+
   bool Seekable() const noexcept override { return false; }
-  std::int64_t InOrder() const noexcept override { return m_rows.Count(); }
+  std::int64_t InOrder() const noexcept override { return m_base + m_rows.Count(); }
   bool Counted() const noexcept override { return m_atEnd; }
-  std::int64_t Rows() const noexcept override { return m_rows.Count(); }
+  std::int64_t Rows() const noexcept override { return m_base + m_rows.Count(); }
   std::int64_t KnownCount() const noexcept override;
 
-  bool Held(std::int64_t position) const noexcept override { return position >= 0 && position < m_rows.Count(); }
+  bool Held(std::int64_t position) const noexcept override { return position >= m_base && position < Rows(); }
   void Read(std::int64_t position, Row& into) const override;
   std::optional<std::int64_t> RowidAt(std::int64_t) const noexcept override { return std::nullopt; }
 
@@ -60,6 +63,8 @@ public:
 
 private:
   void appendRowAtHand();
+  // Read only forward: drops the held rows when position lies past them.
+  void dropBehind(std::int64_t position) noexcept;
   // Reads up to limit more rows; returns how many came.
   std::int64_t fetch(std::int64_t limit);
   std::int64_t countRows();
@@ -73,6 +78,8 @@ private:
   bool m_atEnd;
   std::optional<std::int64_t> m_count;  // counted before every row was read
   Row m_scratch;
+  bool m_forwardOnly = false;
+  std::int64_t m_base = 0;  // the position of the first held row
 };
 
 }  // namespace grid

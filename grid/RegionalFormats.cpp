@@ -51,9 +51,36 @@ RegionalFormats RegionalFormats::FromLocale(const QLocale& locale) {
   f.editDateFormat = withFourDigitYear(f.shortDateFormat);
   f.longTimeFormat = withoutTimeZone(locale.timeFormat(QLocale::LongFormat));
   f.decimalSeparator = locale.decimalPoint();
+  f.Prepare();
   return f;
 }
 
 RegionalFormats RegionalFormats::FromSystem() { return FromLocale(QLocale::system()); }
+
+void RegionalFormats::Prepare() {
+  if (Plans()) return;
+  auto p = std::make_shared<RegionalPlans>();
+  p->locale = locale;
+  p->shortDateFormat = shortDateFormat;
+  p->longTimeFormat = longTimeFormat;
+  p->decimalSeparator = decimalSeparator;
+  p->shortDate = FormatPlan::Make(locale, shortDateFormat, FormatPlan::Mode::Date);
+  p->longTime = FormatPlan::Make(locale, longTimeFormat, FormatPlan::Mode::Time);
+  p->decimalSeparatorText = decimalSeparator.toStdString();
+  plans = std::move(p);
+}
+
+const RegionalPlans* RegionalFormats::Plans() const noexcept {
+  const RegionalPlans* p = plans.get();
+  if (!p || p->decimalSeparator != decimalSeparator || p->shortDateFormat != shortDateFormat ||
+      p->longTimeFormat != longTimeFormat || p->locale != locale)
+    return nullptr;
+  return p;
+}
+
+std::string RegionalFormats::DecimalSeparatorText() const {
+  if (const RegionalPlans* p = Plans()) return p->decimalSeparatorText;
+  return decimalSeparator.toStdString();
+}
 
 }  // namespace grid

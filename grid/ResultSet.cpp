@@ -128,9 +128,11 @@ void ResultSet::startResult(bool rowAtHand, bool keepIndex) {
   RowSource::Listener& listener = *this;
   const bool single = m_command.StatementIndex() == 0 && !m_command.HasMore();
   std::optional<SeekableSource> seekable;
-  if (single) seekable = FindSeekableSource(m_connection.handle(), reader);
+  if (single && !m_forwardOnly) seekable = FindSeekableSource(m_connection.handle(), reader);
   if (!seekable) {
-    m_source = std::make_unique<InOrderRows>(listener, m_connection, m_command, std::move(kinds), rowAtHand, RowsetSize);
+    auto rows = std::make_unique<InOrderRows>(listener, m_connection, m_command, std::move(kinds), rowAtHand, RowsetSize);
+    if (m_forwardOnly) rows->KeepOnlyAhead();
+    m_source = std::move(rows);
     m_source->ReadOn(RowsetSize - m_source->InOrder());
     return;
   }

@@ -168,6 +168,17 @@ public:
   // fetched. Rows past the end are not there.
   void FetchRows(int first, int last);
 
+  // --- a read only forward ---
+  // Whether the results opened from now on are read only forward (a
+  // caller that visits every row once: the command-line query, an export
+  // of its own result): rows behind the current one are not kept, so
+  // memory stays bounded whatever the result's size, and a statement that
+  // reads a table whole is read in order in one pass rather than as a
+  // window. Only First (before any move), Next, and moves ahead reach rows
+  // then; a row behind is no longer at hand (RowAtHand). Off by default.
+  void SetForwardOnly(bool on) noexcept { m_forwardOnly = on; }
+  bool ForwardOnly() const noexcept { return m_forwardOnly; }
+
   // --- the window over a table ---
   // Whether the rows are held as a window over the table.
   bool Seekable() const noexcept { return m_source && m_source->Seekable(); }
@@ -253,7 +264,10 @@ public:
 
   // --- settings ---
   const RegionalFormats& Formats() const noexcept { return m_formats; }
-  void SetFormats(RegionalFormats formats) { m_formats = std::move(formats); }
+  void SetFormats(RegionalFormats formats) {
+    m_formats = std::move(formats);
+    m_formats.Prepare();
+  }
 
   void AddObserver(ResultSetObserver* observer);
   void RemoveObserver(ResultSetObserver* observer) noexcept;
@@ -326,6 +340,7 @@ private:
   bool m_active = false;
   bool m_eof = true;
   bool m_inReset = false;  // reads inside Open/Refresh are not reported
+  bool m_forwardOnly = false;
   int m_current = 0;
   int m_statementsExecuted = 0;
   std::uint64_t m_generation = 0;  // bumps whenever the fields are replaced

@@ -45,11 +45,10 @@ std::int64_t getSigned(const unsigned char*& p) {
   return static_cast<std::int64_t>((u >> 1) ^ (~(u & 1) + 1));
 }
 
-std::string getText(const unsigned char*& p) {
+void getText(const unsigned char*& p, std::string& into) {
   const auto n = static_cast<std::size_t>(getVarint(p));
-  std::string s(reinterpret_cast<const char*>(p), n);
+  into.assign(reinterpret_cast<const char*>(p), n);
   p += n;
-  return s;
 }
 
 void encodeValue(const FieldValue& v, std::string& out) {
@@ -103,13 +102,15 @@ bool asStored(const FieldValue& v, const StoredValue& s) noexcept {
   }
 }
 
-FieldValue fromStored(const StoredValue& s) {
+// The stored value as the converted value, into a value whose buffer is
+// reused.
+void assignFromStored(const StoredValue& s, FieldValue& into) {
   switch (s.index()) {
-    case 0: return {};
-    case 1: return std::get<std::int64_t>(s);
-    case 2: return std::get<double>(s);
-    case 3: return std::get<std::string>(s);
-    default: return std::get<Bytes>(s);
+    case 0: into = std::monostate{}; return;
+    case 1: into = std::get<std::int64_t>(s); return;
+    case 2: into = std::get<double>(s); return;
+    case 3: HoldAlternative<std::string>(into) = std::get<std::string>(s); return;
+    default: HoldAlternative<Bytes>(into) = std::get<Bytes>(s); return;
   }
 }
 
@@ -144,43 +145,54 @@ double getDouble(const unsigned char*& p) {
   return d;
 }
 
-Bytes getBytes(const unsigned char*& p) {
+void getBytes(const unsigned char*& p, Bytes& into) {
   const auto n = static_cast<std::size_t>(getVarint(p));
-  Bytes b(p, p + n);
+  into.assign(p, p + n);
   p += n;
-  return b;
 }
 
-StoredValue decodeStored(const unsigned char*& p) {
+// Decoders write into the values of the row decoded before, whose text and
+// byte buffers are reused.
+void decodeStored(const unsigned char*& p, StoredValue& into) {
   switch (*p++) {
-    case tNull: return {};
-    case tInt: return getSigned(p);
-    case tDouble: return getDouble(p);
-    case tText: return getText(p);
-    case tBytes: return getBytes(p);
+    case tNull: into = std::monostate{}; return;
+    case tInt: into = getSigned(p); return;
+    case tDouble: into = getDouble(p); return;
+    case tText: getText(p, HoldAlternative<std::string>(into)); return;
+    case tBytes: getBytes(p, HoldAlternative<Bytes>(into)); return;
     default: throw std::logic_error("RowCodec: corrupt stored value");
   }
 }
 
-FieldValue decodeValue(const unsigned char*& p, const StoredValue* stored) {
+void decodeDecimal(const unsigned char*& p, bool overflow, FieldValue& into) {
+  Decimal& d = HoldAlternative<Decimal>(into);
+  getText(p, d.text);
+  d.overflow = overflow;
+}
+
+void decodeValue(const unsigned char*& p, const StoredValue* stored, FieldValue& into) {
   switch (*p++) {
-    case tNull: return {};
-    case tFalse: return false;
-    case tTrue: return true;
-    case tInt: return getSigned(p);
-    case tDouble: return getDouble(p);
-    case tCurrency: return Currency{getSigned(p)};
-    case tDecimal: return Decimal{getText(p), false};
-    case tBadDecimal: return Decimal{getText(p), true};
+    case tNull: into = std::monostate{}; return;
+    case tFalse: into = false; return;
+    case tTrue: into = true; return;
+    case tInt: into = getSigned(p); return;
+    case tDouble: into = getDouble(p); return;
+    case tCurrency: into = Currency{getSigned(p)}; return;
+    case tDecimal: decodeDecimal(p, false, into); return;
+    case tBadDecimal: decodeDecimal(p, true, into); return;
     case tDateTime: {
       const auto day = static_cast<std::int32_t>(getVarint(p));
       const auto msec = static_cast<std::int32_t>(getVarint(p));
-      return DateTime{day, msec};
+      into = DateTime{day, msec};
+      return;
     }
-    case tText: return getText(p);
-    case tBytes: return getBytes(p);
+    case tText: getText(p, HoldAlternative<std::string>(into)); return;
+    case tBytes: getBytes(p, HoldAlternative<Bytes>(into)); return;
     case tAsStored:
-      if (stored) return fromStored(*stored);
+      if (stored) {
+        assignFromStored(*stored, into);
+        return;
+      }
       break;
     default: break;
   }
@@ -206,13 +218,13 @@ void EncodeRow(const Row& row, std::string& out) {
 
 void DecodeRow(const unsigned char* p, int columns, Row& into) {
   const bool stored = *p++ != 0;
-  into.values.clear();
-  into.stored.clear();
-  into.values.reserve(static_cast<std::size_t>(columns));
-  if (stored) into.stored.reserve(static_cast<std::size_t>(columns));
-  for (int c = 0; c < columns; ++c) {
-    if (stored) into.stored.push_back(decodeStored(p));
-    into.values.push_back(decodeValue(p, stored ? &into.stored.back() : nullptr));
+  const auto n = static_cast<std::size_t>(columns);
+  into.values.resize(n);
+  if (stored) into.stored.resize(n);
+  else into.stored.clear();
+  for (std::size_t c = 0; c < n; ++c) {
+    if (stored) decodeStored(p, into.stored[c]);
+    decodeValue(p, stored ? &into.stored[c] : nullptr, into.values[c]);
   }
 }
 

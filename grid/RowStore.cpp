@@ -14,6 +14,12 @@ void RowStore::Clear() noexcept {
   m_blocks.shrink_to_fit();
 }
 
+void RowStore::Reuse() noexcept {
+  m_rows.clear();
+  if (m_blocks.size() > 1) m_blocks.resize(1);
+  if (!m_blocks.empty()) m_blocks.front().used = 0;
+}
+
 const unsigned char* RowStore::place(const std::string& encoded) {
   const std::size_t n = encoded.size();
   if (m_blocks.empty() || m_blocks.back().size - m_blocks.back().used < n) {

@@ -26,6 +26,9 @@ public:
 
   int Count() const noexcept { return static_cast<int>(m_rows.size()); }
   void Clear() noexcept;
+  // Drops every row but keeps the first block of memory for the rows that
+  // come next (a forward read's next rowset).
+  void Reuse() noexcept;
 
   // Appends one row.
   void Append(const Row& row);

@@ -103,7 +103,7 @@ std::string storedText(const StoredValue& stored, const FieldValue& value, const
                        const RegionalFormats& formats, bool display) {
   if (const auto* i = std::get_if<std::int64_t>(&stored)) return std::to_string(*i);
   if (const auto* d = std::get_if<double>(&stored))
-    return FormatShortest(*d, display ? formats.decimalSeparator.toStdString() : std::string("."));
+    return FormatShortest(*d, display ? formats.DecimalSeparatorText() : std::string("."));
   if (const auto* t = std::get_if<std::string>(&stored)) return *t;
   if (const auto* b = std::get_if<Bytes>(&stored)) {
     if (display) return blobDescriptor(column, value, formats);

@@ -15,6 +15,17 @@ StoredValue ReadStored(const dbaccess::RowReader& row, int col) {
   return {};
 }
 
+void ReadStoredInto(const dbaccess::RowReader& row, int col, StoredValue& into) {
+  switch (row.Type(col)) {
+    case dbaccess::StorageClass::Integer: into = row.Int64(col); return;
+    case dbaccess::StorageClass::Float: into = row.Double(col); return;
+    case dbaccess::StorageClass::Text: row.TextInto(col, HoldAlternative<std::string>(into)); return;
+    case dbaccess::StorageClass::Binary: row.BytesInto(col, HoldAlternative<Bytes>(into)); return;
+    case dbaccess::StorageClass::Null: break;
+  }
+  into = std::monostate{};
+}
+
 dbaccess::ParamValue StoredParam(const StoredValue& value) {
   struct Visitor {
     dbaccess::ParamValue operator()(std::monostate) const { return {}; }

@@ -34,6 +34,17 @@ struct Row {
 
 // Column col of the row at hand as the engine holds it.
 StoredValue ReadStored(const dbaccess::RowReader& row, int col);
+// The same into a value of a row read before, whose text or bytes buffer
+// is reused.
+void ReadStoredInto(const dbaccess::RowReader& row, int col, StoredValue& into);
+
+// The alternative T of v, made so when v holds another; a T that v holds
+// already keeps its buffer for the next value.
+template <class T, class Variant>
+T& HoldAlternative(Variant& v) {
+  if (T* held = std::get_if<T>(&v)) return *held;
+  return v.template emplace<T>();
+}
 // The value as a statement parameter binds it: the same storage class and
 // bytes, so that a comparison finds what was stored.
 dbaccess::ParamValue StoredParam(const StoredValue& value);

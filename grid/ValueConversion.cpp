@@ -48,19 +48,53 @@ std::optional<double> numberOf(std::string_view text) {
   return v;
 }
 
-FieldValue readDateTime(const dbaccess::RowReader& row, int col, StorageClass type, ColumnKind kind) {
-  std::optional<DateTime> v;
-  if (type == StorageClass::Integer || type == StorageClass::Float) {
-    v = FromJulianDay(row.Double(col));
-  } else {
-    const std::string text = row.Text(col);
-    v = ParseDateTimeText(text);
-    if (!v) {
-      if (const auto julian = numberOf(text)) v = FromJulianDay(*julian);
-    }
+// A date or time stored as text: one of the date forms, else a Julian day
+// number.
+std::optional<DateTime> dateTimeOfText(std::string_view text) {
+  std::optional<DateTime> v = ParseDateTimeText(text);
+  if (!v) {
+    if (const auto julian = numberOf(text)) v = FromJulianDay(*julian);
   }
+  return v;
+}
+
+FieldValue dateTimeValue(const std::optional<DateTime>& v, ColumnKind kind) {
   if (!v || (kind == ColumnKind::dtDate && !v->HasDate())) return {};
   return *v;
+}
+
+FieldValue readDateTime(const dbaccess::RowReader& row, int col, StorageClass type, ColumnKind kind) {
+  if (type == StorageClass::Integer || type == StorageClass::Float) return dateTimeValue(FromJulianDay(row.Double(col)), kind);
+  return dateTimeValue(dateTimeOfText(row.Text(col)), kind);
+}
+
+// A value of kind computed from the stored value alone, as ReadValue would
+// read it, for the common cases that need no second read: a date kind from
+// any number or text, a decimal kind from an integer or a finite real.
+// False where the engine's own conversion is needed.
+bool valueFromStored(const StoredValue& s, ColumnKind kind, FieldValue& into) {
+  if (IsDateTimeKind(kind)) {
+    if (const auto* t = std::get_if<std::string>(&s)) into = dateTimeValue(dateTimeOfText(*t), kind);
+    else if (const auto* i = std::get_if<std::int64_t>(&s)) into = dateTimeValue(FromJulianDay(static_cast<double>(*i)), kind);
+    else if (const auto* d = std::get_if<double>(&s)) into = dateTimeValue(FromJulianDay(*d), kind);
+    else return false;
+    return true;
+  }
+  if (kind == ColumnKind::dtBCD || kind == ColumnKind::dtFmtBCD) {
+    if (const auto* i = std::get_if<std::int64_t>(&s)) {
+      HoldAlternative<Decimal>(into) = Decimal{std::to_string(*i), false};
+      return true;
+    }
+    if (const auto* d = std::get_if<double>(&s)) {
+      std::optional<std::string> text = DecimalFromDouble(*d);
+      if (!text) return false;  // not finite: the engine's text of it is kept
+      Decimal& decimal = HoldAlternative<Decimal>(into);
+      decimal.text = std::move(*text);
+      decimal.overflow = false;
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -90,27 +124,29 @@ FieldValue ReadValue(const dbaccess::RowReader& row, int col, ColumnKind kind) {
 }
 
 void ReadRow(const dbaccess::RowReader& row, const std::vector<ColumnKind>& kinds, Row& into) {
-  into.values.clear();
-  into.stored.clear();
-  into.values.reserve(kinds.size());
-  into.stored.reserve(kinds.size());
+  // The row's vectors and the buffers of its texts are reused from the row
+  // read before: most rows read allocate nothing.
+  into.values.resize(kinds.size());
+  into.stored.resize(kinds.size());
   for (std::size_t c = 0; c < kinds.size(); ++c) {
     const int col = static_cast<int>(c);
     const ColumnKind kind = kinds[c];
-    StoredValue& s = into.stored.emplace_back(ReadStored(row, col));
+    StoredValue& s = into.stored[c];
+    FieldValue& v = into.values[c];
+    ReadStoredInto(row, col, s);
     // The value stored in the form the kind holds needs no second read.
     if (std::holds_alternative<std::monostate>(s)) {
-      into.values.emplace_back();
+      v = std::monostate{};
     } else if (const auto* i = std::get_if<std::int64_t>(&s); i && IsIntegerKind(kind)) {
-      into.values.emplace_back(*i);
+      v = *i;
     } else if (const auto* d = std::get_if<double>(&s); d && (kind == ColumnKind::dtSingle || kind == ColumnKind::dtDouble)) {
-      into.values.emplace_back(*d);
+      v = *d;
     } else if (const auto* t = std::get_if<std::string>(&s); t && IsTextKind(kind)) {
-      into.values.emplace_back(*t);
+      HoldAlternative<std::string>(v) = *t;
     } else if (const auto* b = std::get_if<Bytes>(&s); b && IsByteKind(kind)) {
-      into.values.emplace_back(*b);
-    } else {
-      into.values.push_back(ReadValue(row, col, kind));
+      HoldAlternative<Bytes>(v) = *b;
+    } else if (!valueFromStored(s, kind, v)) {
+      v = ReadValue(row, col, kind);
     }
   }
 }

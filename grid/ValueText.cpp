@@ -73,19 +73,29 @@ const char* descriptorName(const ColumnInfo& column) {
   }
 }
 
+// A date and time in the regional formats: from their plans where they
+// were laid out, else by the locale.
 std::string dateTimeText(const DateTime& v, ColumnKind kind, const RegionalFormats& f) {
-  const QString date = v.HasDate() ? f.locale.toString(QDate::fromJulianDay(v.day), f.shortDateFormat) : QString();
-  const QString time = f.locale.toString(QTime::fromMSecsSinceStartOfDay(v.msec), f.longTimeFormat);
-  if (kind == ColumnKind::dtDate) return date.toStdString();
-  if (kind == ColumnKind::dtTime || !v.HasDate()) return time.toStdString();
-  if (v.msec == 0) return date.toStdString();
-  return (date + u' ' + time).toStdString();
+  const bool showDate = v.HasDate() && kind != ColumnKind::dtTime;
+  const bool showTime = kind != ColumnKind::dtDate && (kind == ColumnKind::dtTime || !v.HasDate() || v.msec != 0);
+  const RegionalPlans* plans = f.Plans();
+  std::string out;
+  if (showDate) {
+    if (plans && plans->shortDate) plans->shortDate->AppendDate(out, v.day);
+    else out = f.locale.toString(QDate::fromJulianDay(v.day), f.shortDateFormat).toStdString();
+  }
+  if (showTime) {
+    if (showDate) out += ' ';
+    if (plans && plans->longTime) plans->longTime->AppendTime(out, v.msec);
+    else out += f.locale.toString(QTime::fromMSecsSinceStartOfDay(v.msec), f.longTimeFormat).toStdString();
+  }
+  return out;
 }
 
 // The text both forms share; for the kinds whose two texts differ, the
 // AsString form.
 std::string plainText(const FieldValue& value, const ColumnInfo& column, const RegionalFormats& f) {
-  const std::string sep = f.decimalSeparator.toStdString();
+  const std::string sep = f.DecimalSeparatorText();
   struct Visitor {
     const ColumnInfo& column;
     const RegionalFormats& f;
@@ -182,7 +192,7 @@ std::string FormatShortest(double value, std::string_view decimalSeparator) {
 std::string DisplayText(const FieldValue& value, const ColumnInfo& column, const RegionalFormats& formats) {
   if (const char* name = descriptorName(column)) return descriptor(name, IsNull(value));
   if (const auto* d = std::get_if<double>(&value))
-    return FormatGeneral(*d, column.kind == ColumnKind::dtSingle ? 7 : 15, formats.decimalSeparator.toStdString());
+    return FormatGeneral(*d, column.kind == ColumnKind::dtSingle ? 7 : 15, formats.DecimalSeparatorText());
   if (const auto* c = std::get_if<Currency>(&value))
     return formats.locale.toCurrencyString(static_cast<double>(c->scaled) / 10000.0).toStdString();
   return plainText(value, column, formats);
