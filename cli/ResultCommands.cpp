@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <variant>
 
+#include "grid/FullRead.h"
 #include "grid/ResultSet.h"
 
 namespace cli {
@@ -42,6 +43,9 @@ int queryCommand(CommandContext& c) {
   rs.SetForwardOnly(true);
   rs.SetSQL(c.args[0]);
   rs.Open();
+  // Every row and the count from one state of the file (the statements of
+  // the text before the result have run on their own).
+  const grid::FullRead read(rs);
   const std::vector<grid::Field> fields = rs.Fields();
   printLine(c.out, fields, [](const grid::Field& f) { return f.DisplayLabel(); });
   constexpr std::size_t kWriteSize = 1 << 16;

@@ -1,6 +1,8 @@
 #include "export/ExportDBGrid.h"
 
 #include <chrono>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "export/CsvWriter.h"
@@ -9,6 +11,7 @@
 #include "export/FieldCell.h"
 #include "export/SheetFormat.h"
 #include "export/SpreadsheetApplication.h"
+#include "grid/FullRead.h"
 #include "grid/ResultSet.h"
 
 namespace exporter {
@@ -78,6 +81,9 @@ bool ExportDBGrid(grid::ResultSet& data, const std::string& sheetName, ExportHos
   const std::optional<std::string> chosen = host.ChooseFile(sheetName);
   if (!chosen) return true;
   std::string fileName = *chosen;
+  // The rows are counted and walked inside one read transaction: each row
+  // once, as many as counted, whatever other connections commit meanwhile.
+  std::optional<grid::FullRead> read(std::in_place, data);
   if (IsCsvFileName(fileName)) {
     exportCsv(data, fileName, host);
     return true;
@@ -115,6 +121,7 @@ bool ExportDBGrid(grid::ResultSet& data, const std::string& sheetName, ExportHos
     done = written;
     return written < rowCount;
   });
+  read.reset();
   if (!finished) {
     excel.CallObject("Activeworkbook").Call("close", false);
     excel.Call("quit");

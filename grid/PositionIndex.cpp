@@ -27,6 +27,14 @@ bool PositionIndex::Step(std::chrono::steady_clock::duration budget) {
   return false;
 }
 
+void PositionIndex::Forget() noexcept {
+  m_scan.Abort();
+  m_samples.clear();
+  m_samples.shrink_to_fit();
+  m_rows = 0;
+  m_ready = false;
+}
+
 PositionIndex::Sample PositionIndex::AtOrBefore(std::int64_t position) const noexcept {
   auto it = std::upper_bound(m_samples.begin(), m_samples.end(), position,
                              [](std::int64_t p, const Sample& s) { return p < s.position; });

@@ -42,6 +42,8 @@ public:
   bool Step(std::chrono::steady_clock::duration budget);
   // Drops a build under way; the index in use stays.
   void Abort() noexcept { m_scan.Abort(); }
+  // Drops the index and any build under way: nothing is ready.
+  void Forget() noexcept;
   bool Building() const noexcept { return m_scan.UnderWay(); }
   // Rows counted by the build under way.
   std::int64_t Counted() const noexcept { return m_scan.Counted(); }

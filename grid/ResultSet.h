@@ -196,6 +196,14 @@ public:
   static constexpr int DefaultIndexStepMs = 40;
   static void SetIndexStepMs(int ms) noexcept;
 
+  // --- reads through every row (FullRead.h) ---
+  // A read through every row begins inside one read transaction: rows a
+  // window holds from before are dropped, to be read again inside it, and
+  // its count is taken again unless nothing changed the table since its
+  // index was built. Nothing for rows read in order, or when closed.
+  void StartFullRead();
+  dbaccess::DatabaseConnection& Connection() const noexcept { return m_connection; }
+
   // --- editing (ResultSetEditing.cpp) ---
   DataSetState State() const noexcept;
   // Starts editing the current row (appends a row when there is none).

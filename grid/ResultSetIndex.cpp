@@ -7,9 +7,11 @@
 #include <chrono>
 
 #include "dbaccess/BusyCursor.h"
+#include "dbaccess/ReadSnapshot.h"
 #include "dbaccess/WorkControl.h"
 #include "grid/PositionIndex.h"
 #include "grid/ResultSet.h"
+#include "grid/TableWindow.h"
 
 namespace grid {
 namespace {
@@ -22,10 +24,13 @@ void ResultSet::SetIndexStepMs(int ms) noexcept { g_indexStepMs.store(ms, std::m
 
 // The build counts as done only when it completed: one stopped between
 // slices (a rollback, the result set closed or reopened meanwhile) or asked
-// for again inside a build raises WorkCancelled.
+// for again inside a build raises WorkCancelled. The walk runs inside one
+// read transaction, so that its steps count one state of the table
+// whatever another connection commits between them.
 void ResultSet::runIndexBuild() {
   PositionIndex* index = m_source->Index();
   if (index->Building()) throw dbaccess::WorkCancelled();
+  const dbaccess::ReadSnapshot snapshot(m_connection);
   const RowSource* source = m_source.get();
   const std::uint64_t generation = m_generation;
   auto same = [&] { return m_active && m_source.get() == source && m_generation == generation; };
@@ -48,6 +53,13 @@ void ResultSet::runIndexBuild() {
     throw dbaccess::WorkCancelled();
   }
   m_source->MarkIndexCurrent();
+}
+
+void ResultSet::StartFullRead() {
+  auto* window = m_active ? dynamic_cast<TableWindow*>(m_source.get()) : nullptr;
+  if (!window) return;
+  m_cachedRow = -1;
+  window->Restart(window->Index()->Ready() && window->IndexCurrent());
 }
 
 void ResultSet::ensureIndex() {

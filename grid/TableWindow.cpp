@@ -39,7 +39,8 @@ TableWindow::TableWindow(Listener& listener, sqlite3* db, SeekableSource source,
   m_countSql = "SELECT COUNT(*) FROM " + table + " WHERE " + rowid + " >= ?1 AND " + rowid + " < ?2";
 }
 
-void TableWindow::Restart() {
+void TableWindow::Restart(bool keepIndex) {
+  if (!keepIndex) m_index.Forget();
   m_runs.DropAll();
   m_inOrder = 0;
   m_counted = m_index.Ready();

@@ -47,9 +47,11 @@ public:
   TableWindow& operator=(const TableWindow&) = delete;
 
   const SeekableSource& Source() const noexcept { return m_source; }
-  // The statement ran again: every held row goes, and reading starts over
-  // from the first row, the index kept; a ready index gives the count.
-  void Restart();
+  // The statement ran again, or a read through every row begins: every
+  // held row goes, and reading starts over from the first row. With
+  // keepIndex the index stays, and a ready one gives the count; without,
+  // it is dropped and the rows are counted anew.
+  void Restart(bool keepIndex = true);
 
   bool Seekable() const noexcept override { return true; }
   std::int64_t InOrder() const noexcept override { return m_inOrder; }
