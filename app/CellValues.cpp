@@ -45,7 +45,7 @@ void TForm1::setUpCellValues() {
 bool TForm1::currentCell(int& row, int& field) const {
   const QModelIndex index = DBGrid1->currentIndex();
   if (!index.isValid() || DBGrid1->model() != DataSource1 || !m_resultSet.Active()) return false;
-  row = index.row();
+  row = DBGrid1->resultRowOf(index);
   field = DataSource1->fieldIndex(index.column());
   return field >= 0;
 }
@@ -81,14 +81,15 @@ QString TForm1::descriptorToolTip(const QModelIndex& index) const {
   if (field < 0 || !m_resultSet.Active()) return {};
   const grid::ColumnKind kind = m_resultSet.FieldInfo(field).kind;
   if (!grid::IsLongDataKind(kind) && !grid::IsByteKind(kind)) return {};
-  const grid::FieldValue value = m_resultSet.ShownValueAt(index.row(), field);
+  const int row = DBGrid1->resultRowOf(index);
+  const grid::FieldValue value = m_resultSet.ShownValueAt(row, field);
   if (grid::IsNull(value)) return {};
   if (const auto* bytes = std::get_if<grid::Bytes>(&value)) {
     const QString picture = ValuePane::PictureFormat(*bytes);
     return QStringLiteral("%1 字节").arg(bytes->size()) +
            (picture.isEmpty() ? QString() : QStringLiteral("，") + picture + QStringLiteral(" 图片"));
   }
-  const QString text = QString::fromStdString(m_resultSet.AsStringAt(index.row(), field));
+  const QString text = QString::fromStdString(m_resultSet.AsStringAt(row, field));
   return text.size() > kToolTipChars ? text.left(kToolTipChars) + QStringLiteral("…") : text;
 }
 

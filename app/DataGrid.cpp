@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
 #include "app/Dialogs.h"
@@ -138,7 +140,11 @@ void DataGrid::setModel(QAbstractItemModel* model) {
   connect(m_model, &grid::ResultSetModel::currentRowChanged, this, &DataGrid::followCurrentRow);
   // A post stopped at a field that needs a value: the cursor goes there.
   connect(m_model, &grid::ResultSetModel::fieldNeedsValue, this, [this](int column) {
-    if (m_model->currentRow() >= 0) setCurrentIndex(m_model->index(m_model->currentRow(), column));
+    if (m_model->currentRow() >= 0) setCurrentIndex(cellIndex(m_model->currentRow(), column));
+  });
+  connect(m_model, &grid::ResultSetModel::totalRowsChanged, this, [this] {
+    if (windowed()) spanScrollBar();
+    else updateGeometries();
   });
 }
 
@@ -165,7 +171,138 @@ void DataGrid::followCurrentRow(int row) {
     selection->clearCurrentIndex();
     return;
   }
-  setCurrentIndex(m_model->index(row, currentColumn()));
+  setCurrentIndex(cellIndex(row, currentColumn()));
+}
+
+// --- a windowed model ---
+
+bool DataGrid::windowed() const noexcept { return m_model && model() == m_model && m_model->windowed(); }
+
+int DataGrid::pageRows() const {
+  return std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
+}
+
+int DataGrid::resultRowOf(const QModelIndex& index) const {
+  if (!index.isValid()) return -1;
+  return m_model && model() == m_model ? m_model->resultRow(index.row()) : index.row();
+}
+
+int DataGrid::firstShownRow() const {
+  const int row = rowAt(0);
+  return row < 0 ? -1 : resultRowOf(model()->index(row, 0));
+}
+
+int DataGrid::lastShownRow() const {
+  const int row = rowAt(viewport()->height() - 1);
+  return row < 0 ? -1 : resultRowOf(model()->index(row, 0));
+}
+
+QModelIndex DataGrid::cellIndex(int row, int column) {
+  if (!m_model || model() != m_model || row < 0) return {};
+  if (windowed() && !m_spanning) spanScrollBar();
+  if (windowed() && (row < m_top || row >= m_top + pageRows()))
+    setTop(row < m_top ? row : row - pageRows() + 1);
+  const int at = m_model->modelRow(row);
+  return at < 0 ? QModelIndex() : m_model->index(at, column);
+}
+
+void DataGrid::setTop(int top) {
+  if (!m_spanning) spanScrollBar();
+  QScrollBar* bar = verticalScrollBar();
+  m_top = std::clamp(top, 0, std::max(m_model->totalRows() - pageRows(), 0));
+  {
+    const QSignalBlocker block(bar);
+    bar->setValue(m_top);
+  }
+  placeRows();
+}
+
+void DataGrid::spanScrollBar() {
+  if (!windowed()) return;
+  QScrollBar* bar = verticalScrollBar();
+  const int page = pageRows();
+  // Becoming windowed, the grid keeps the top row the view showed.
+  if (!m_spanning) m_top = bar->value();
+  m_spanning = true;
+  {
+    const QSignalBlocker block(bar);
+    bar->setRange(0, std::max(m_model->totalRows() - page, 0));
+    bar->setPageStep(page);
+    bar->setSingleStep(1);
+    m_top = std::clamp(m_top, 0, bar->maximum());
+    bar->setValue(m_top);
+  }
+  placeRows();
+}
+
+// The window holds the rows from the top on; the view's rows are placed so
+// that the top row is the first shown.
+void DataGrid::placeRows() {
+  if (!windowed()) return;
+  const int last = m_model->totalRows() - 1;
+  m_model->showRows(m_top, std::min(m_top + pageRows(), last));
+  const int at = m_model->modelRow(m_top);
+  // At the end the last row stands at the bottom edge, as the view puts it.
+  if (m_top >= std::max(last + 1 - pageRows(), 0) && m_model->modelRow(last) >= 0)
+    verticalHeader()->setOffsetToLastSection();
+  else if (at >= 0)
+    verticalHeader()->setOffsetToSectionPosition(at);
+  viewport()->update();
+  emit shownRowsMoved();
+}
+
+// The view lays its scroll bar out over the model's rows; a windowed
+// model's grid spans all the rows instead, its top row kept.
+void DataGrid::updateGeometries() {
+  if (!windowed()) {
+    m_spanning = false;
+    QTableView::updateGeometries();
+    return;
+  }
+  {
+    const QSignalBlocker block(verticalScrollBar());
+    QTableView::updateGeometries();
+  }
+  spanScrollBar();
+}
+
+void DataGrid::scrollContentsBy(int dx, int dy) {
+  if (!windowed()) {
+    QTableView::scrollContentsBy(dx, dy);
+    return;
+  }
+  if (dx != 0) QTableView::scrollContentsBy(dx, 0);
+  if (dy != 0) {
+    m_top = verticalScrollBar()->value();
+    placeRows();
+  }
+}
+
+// The view scrolls to the column as ever; a windowed model's grid scrolls
+// to the row itself, in result rows.
+void DataGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  if (!windowed() || !index.isValid() || index.model() != m_model) {
+    QTableView::scrollTo(index, hint);
+    return;
+  }
+  {
+    QScrollBar* bar = verticalScrollBar();
+    const QSignalBlocker block(bar);
+    QTableView::scrollTo(index, hint);
+    bar->setValue(m_top);
+  }
+  const int row = m_model->resultRow(index.row());
+  const int page = pageRows();
+  int top = m_top;
+  switch (hint) {
+    case PositionAtTop: top = row; break;
+    case PositionAtBottom: top = row - page + 1; break;
+    case PositionAtCenter: top = row - page / 2; break;
+    default:
+      if (row < top) top = row;
+      else if (row >= top + page) top = row - page + 1;
+  }
+  setTop(top);
 }
 
 // --- errors ---
@@ -379,14 +516,14 @@ void DataGrid::nextRow(int column) {
   // Typed text makes a new row a touched one.
   if (!editing() || !run([this] { commitEditor(); })) return;
   const int next = currentRowOf() + 1;
-  while (next >= m_model->rowCount() && m_model->canFetchMore({})) m_model->fetchMore({});
-  if (next < m_model->rowCount()) {
+  while (next >= m_model->totalRows() && m_model->canFetchMore({})) m_model->fetchMore({});
+  if (next < m_model->totalRows()) {
     moveTo(next, column);
     return;
   }
   if (UntouchedNewRowAtEnd(*rs)) return;
   run([rs] { rs->Append(); });
-  if (rs->RecNo() > 0) setCurrentIndex(m_model->index(m_model->currentRow(), column));
+  if (rs->RecNo() > 0) setCurrentIndex(cellIndex(m_model->currentRow(), column));
 }
 
 void DataGrid::previousRow(int column) {
@@ -414,8 +551,8 @@ void DataGrid::page(int direction) {
   const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
   const int rows = std::max(1, viewport()->height() / rowHeight);
   int target = currentRowOf() + direction * rows;
-  while (target >= m_model->rowCount() && m_model->canFetchMore({})) m_model->fetchMore({});
-  target = std::clamp(target, 0, m_model->rowCount() - 1);
+  while (target >= m_model->totalRows() && m_model->canFetchMore({})) m_model->fetchMore({});
+  target = std::clamp(target, 0, m_model->totalRows() - 1);
   if (target != currentRowOf()) moveTo(target, currentColumn());
 }
 
@@ -436,9 +573,9 @@ void DataGrid::lastRow() {
 }
 
 void DataGrid::visibleRow(bool last) {
-  if (!editing() || m_model->rowCount() == 0) return;
-  int row = rowAt(last ? viewport()->height() - 1 : 0);
-  if (row < 0) row = last ? m_model->rowCount() - 1 : 0;
+  if (!editing() || m_model->totalRows() == 0) return;
+  int row = last ? lastShownRow() : firstShownRow();
+  if (row < 0) row = last ? m_model->totalRows() - 1 : 0;
   moveTo(row, currentColumn());
 }
 
@@ -454,7 +591,7 @@ bool DataGrid::moveTo(int row, int column) {
   if (!run([this] { commitEditor(); })) return false;
   if (row != m_model->currentRow() && !run([&] { makeCurrent(row); })) return false;
   const int at = m_model->currentRow();
-  if (at >= 0) setCurrentIndex(m_model->index(at, std::clamp(column, 0, std::max(0, m_model->columnCount() - 1))));
+  if (at >= 0) setCurrentIndex(cellIndex(at, std::clamp(column, 0, std::max(0, m_model->columnCount() - 1))));
   return true;
 }
 
@@ -465,10 +602,11 @@ void DataGrid::makeCurrent(int row) {
 
 void DataGrid::mousePressEvent(QMouseEvent* event) {
   const QModelIndex target = indexAt(event->position().toPoint());
-  if (editing() && target.isValid() && (openCellEditor() || target.row() != m_model->currentRow())) {
+  const int row = resultRowOf(target);
+  if (editing() && target.isValid() && (openCellEditor() || row != m_model->currentRow())) {
     // A failed post keeps the row; a dropped new row moved the rows below
     // it up, so the point no longer shows the row that was clicked.
-    if (!moveTo(target.row(), target.column()) || m_model->currentRow() != target.row()) {
+    if (!moveTo(row, target.column()) || m_model->currentRow() != row) {
       event->accept();
       return;
     }
@@ -483,14 +621,14 @@ void DataGrid::mousePressEvent(QMouseEvent* event) {
 // the result set sets the current row itself once the change is done.
 void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
   QTableView::currentChanged(current, previous);
-  if (!m_model || model() != m_model || m_model->announcing() || !current.isValid() ||
-      current.row() == m_model->currentRow())
-    return;
-  const bool moved = run([&] { makeCurrent(current.row()); });
+  if (!m_model || model() != m_model || m_model->announcing() || !current.isValid()) return;
+  const int row = resultRowOf(current);
+  if (row == m_model->currentRow()) return;
+  const bool moved = run([&] { makeCurrent(row); });
   const int at = m_model->currentRow();
-  if (moved && at == current.row()) return;
-  if (at >= 0 && currentIndex().row() != at)
-    setCurrentIndex(m_model->index(at, previous.isValid() ? previous.column() : 0));
+  if (moved && at == row) return;
+  if (at >= 0 && resultRowOf(currentIndex()) != at)
+    setCurrentIndex(cellIndex(at, previous.isValid() ? previous.column() : 0));
 }
 
 void DataGrid::focusLeft() {

@@ -39,6 +39,14 @@
 // the editor's typed text into the field (the row stays unposted) and
 // discards an untouched new row. No error of the result set escapes into
 // Qt.
+//
+// Rows: the grid counts in result rows (ResultSetModel.h). While the model
+// gives the view every row, its scroll bar is the view's own. When the
+// model is windowed, the grid drives the scroll bar over all the rows the
+// model spans (its value is the result row at the top, its range the rows
+// less a page), moves the model's window to the rows it scrolls to, and
+// places the view's rows under it; scrollTo and the keys work in result
+// rows the same way.
 #pragma once
 
 #include <exception>
@@ -83,11 +91,29 @@ public:
   // up to a row not fetched yet first); by default the model's setCurrentRow.
   void setMoveToRowCommand(std::function<void(int)> command) { m_moveToRowCommand = std::move(command); }
 
+  // The result rows at the top and at the bottom of the viewport (a row
+  // cut at the bottom edge counts); -1 when there is none.
+  int firstShownRow() const;
+  int lastShownRow() const;
+  // The result row a view index shows.
+  int resultRowOf(const QModelIndex& index) const;
+  // The view's index of a result row's cell; for a windowed model the grid
+  // first scrolls, as little as it can, so that the row is shown.
+  QModelIndex cellIndex(int row, int column);
+
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
+signals:
+  // The rows shown moved (a windowed model's grid scrolled).
+  void shownRowsMoved();
+
 protected:
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void commitData(QWidget* editor) override;
+  void updateGeometries() override;
+  void scrollContentsBy(int dx, int dy) override;
 
 private:
   class CellDelegate;
@@ -140,6 +166,17 @@ private:
   // The grid follows the result set's current row, keeping its column.
   void followCurrentRow(int row);
 
+  // --- a windowed model ---
+  bool windowed() const noexcept;
+  // The rows of a page: those the viewport shows whole.
+  int pageRows() const;
+  // Puts result row top at the top (clamped to the scroll bar's range).
+  void setTop(int top);
+  // The scroll bar spans the model's rows; the view's rows are placed
+  // under its value.
+  void spanScrollBar();
+  void placeRows();
+
   Dialogs& m_dialogs;
   grid::ResultSetModel* m_model = nullptr;
   QPointer<QLineEdit> m_editor;
@@ -147,6 +184,8 @@ private:
   std::function<void()> m_lastRowCommand;
   std::function<void(int)> m_moveToRowCommand;
   int m_busy = 0;  // inside a key, a click or a move of the grid's own
+  int m_top = 0;   // a windowed model: the result row at the top
+  bool m_spanning = false;  // the scroll bar spans a windowed model's rows
 };
 
 }  // namespace app

@@ -58,6 +58,7 @@ void TForm1::setUpGrid() {
   // Rows the grid scrolls to, or that a larger grid shows, are fetched.
   connect(DBGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this, &TForm1::scheduleFetchShownRows);
   connect(DBGrid1->verticalScrollBar(), &QScrollBar::rangeChanged, this, &TForm1::scheduleFetchShownRows);
+  connect(DBGrid1, &DataGrid::shownRowsMoved, this, &TForm1::scheduleFetchShownRows);
   // Fetching more rows failed while the grid scrolled. The box waits until
   // the view has finished what it was doing.
   // The count in the status panel follows the rows the user adds and
@@ -69,6 +70,7 @@ void TForm1::setUpGrid() {
   };
   connect(DataSource1, &QAbstractItemModel::rowsInserted, this, followCount);
   connect(DataSource1, &QAbstractItemModel::rowsRemoved, this, followCount);
+  connect(DataSource1, &grid::ResultSetModel::totalRowsChanged, this, followCount);
   connect(DataSource1, &grid::ResultSetModel::errorRaised, this, [this](std::exception_ptr error) {
     QMetaObject::invokeMethod(
         this, [this, error] { handleError(ErrorStyle::DefaultDisplay, error); }, Qt::QueuedConnection);

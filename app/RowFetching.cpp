@@ -93,10 +93,10 @@ void TForm1::fetchShownRows() {
   if (DBGrid1->model() != DataSource1 || !m_resultSet.Active()) return;
   if (m_resultSet.Seekable() && m_resultSet.AllFetched()) {
     // A window over the table: a seek and a rowset for what is not held.
-    const int first = DBGrid1->rowAt(0);
-    int last = DBGrid1->rowAt(DBGrid1->viewport()->height() - 1);
+    const int first = DBGrid1->firstShownRow();
+    int last = DBGrid1->lastShownRow();
     if (first < 0) return;
-    if (last < 0) last = DataSource1->rowCount() - 1;
+    if (last < 0) last = DataSource1->totalRows() - 1;
     runCommand(ErrorStyle::DefaultDisplay, [&] { m_resultSet.FetchRows(first, last); });
     return;
   }
@@ -107,8 +107,8 @@ void TForm1::fetchShownRows() {
     m_fetchShownAgain = true;
     return;
   }
-  int lastShown = DBGrid1->rowAt(DBGrid1->viewport()->height() - 1);
-  if (lastShown < 0) lastShown = DataSource1->rowCount() - 1;
+  int lastShown = DBGrid1->lastShownRow();
+  if (lastShown < 0) lastShown = DataSource1->totalRows() - 1;
   if (lastShown < m_resultSet.FetchedCount()) return;
   runCommand(ErrorStyle::DefaultDisplay, [&] {
     if (fetchRowsUpTo(std::int64_t{lastShown} + 1) == WorkOutcome::Cancelled) showLastFetchedRow();
@@ -122,7 +122,7 @@ void TForm1::showLastFetchedRow() {
     return;
   }
   const QModelIndex current = DBGrid1->currentIndex();
-  DBGrid1->scrollTo(DataSource1->index(last, current.isValid() ? current.column() : 0),
+  DBGrid1->scrollTo(DBGrid1->cellIndex(last, current.isValid() ? current.column() : 0),
                     QAbstractItemView::PositionAtBottom);
 }
 

@@ -1,6 +1,7 @@
 #include "grid/ResultSetModel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 
@@ -9,6 +10,15 @@
 #include "grid/WriteBack.h"
 
 namespace grid {
+namespace {
+
+std::atomic<int> g_rowWindow{ResultSetModel::DefaultRowWindow};
+
+}  // namespace
+
+int ResultSetModel::RowWindow() noexcept { return g_rowWindow.load(std::memory_order_relaxed); }
+
+void ResultSetModel::SetRowWindow(int rows) noexcept { g_rowWindow.store(std::max(rows, 1), std::memory_order_relaxed); }
 
 ResultSetModel::ResultSetModel(ResultSet& resultSet, QObject* parent)
     : QAbstractTableModel(parent), m_resultSet(&resultSet) {
@@ -23,10 +33,13 @@ ResultSetModel::~ResultSetModel() {
 void ResultSetModel::takeColumns() {
   m_columns = 0;
   m_rows = 0;
+  m_total = 0;
+  m_offset = 0;
   m_current = -1;
   if (!m_resultSet) return;
   m_columns = m_resultSet->FieldCount();
-  m_rows = shownRows();
+  m_total = shownRows();
+  m_rows = std::min(m_total, RowWindow());
   m_current = m_resultSet->RecNo() - 1;
 }
 
@@ -43,20 +56,72 @@ bool ResultSetModel::isFetched(int row) const noexcept {
   return m_resultSet && m_resultSet->RowAtHand(row);
 }
 
+int ResultSetModel::modelRow(int resultRow) const noexcept {
+  const int row = resultRow - m_offset;
+  return row >= 0 && row < m_rows ? row : -1;
+}
+
+// The window keeps its offset where the new rows allow; the model's rows
+// come or go at its end.
 void ResultSetModel::reconcileRows() {
-  const int target = shownRows();
-  if (target == m_rows) return;
-  m_announcing = true;
-  if (target > m_rows) {
-    beginInsertRows(QModelIndex(), m_rows, target - 1);
-    m_rows = target;
-    endInsertRows();
-  } else {
-    beginRemoveRows(QModelIndex(), target, m_rows - 1);
-    m_rows = target;
-    endRemoveRows();
+  const int total = shownRows();
+  if (total == m_total) return;
+  const int rows = std::min(total, RowWindow());
+  if (m_offset > total - rows) moveWindow(total - rows);
+  m_total = total;
+  if (rows != m_rows) {
+    m_announcing = true;
+    if (rows > m_rows) {
+      beginInsertRows(QModelIndex(), m_rows, rows - 1);
+      m_rows = rows;
+      endInsertRows();
+    } else {
+      beginRemoveRows(QModelIndex(), rows, m_rows - 1);
+      m_rows = rows;
+      endRemoveRows();
+    }
+    m_announcing = false;
   }
+  emit totalRowsChanged();
+}
+
+void ResultSetModel::showRows(int first, int last) {
+  if (m_rows == 0 || (first >= m_offset && last < m_offset + m_rows)) return;
+  const int span = std::max(last - first + 1, 0);
+  moveWindow(first - std::max(m_rows - span, 0) / 2);
+}
+
+// A layout change: the rows keep their number, each shows another result
+// row, and every persistent index follows its result row.
+void ResultSetModel::moveWindow(int offset) {
+  offset = std::clamp(offset, 0, std::max(m_total - m_rows, 0));
+  if (offset == m_offset) return;
+  m_announcing = true;
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  const QModelIndexList from = persistentIndexList();
+  QModelIndexList to;
+  to.reserve(from.size());
+  const int shift = m_offset - offset;
+  for (const QModelIndex& index : from) {
+    const int row = index.row() + shift;
+    to.append(row >= 0 && row < m_rows ? createIndex(row, index.column()) : QModelIndex());
+  }
+  m_offset = offset;
+  changePersistentIndexList(from, to);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
   m_announcing = false;
+}
+
+void ResultSetModel::resetRows() {
+  m_announcing = true;
+  beginResetModel();
+  m_total = shownRows();
+  m_rows = std::min(m_total, RowWindow());
+  m_offset = std::clamp(m_offset, 0, std::max(m_total - m_rows, 0));
+  endResetModel();
+  m_announcing = false;
+  emit totalRowsChanged();
+  emit currentRowChanged(m_current);
 }
 
 int ResultSetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
@@ -71,16 +136,17 @@ QVariant ResultSetModel::data(const QModelIndex& index, int role) const {
   if (!m_resultSet || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
     return {};
   const int field = fieldIndex(index.column());
-  if (!isFetched(index.row()) && role != FieldIndexRole) return {};
+  const int row = resultRow(index.row());
+  if (!isFetched(row) && role != FieldIndexRole) return {};
   try {
     switch (role) {
       case Qt::DisplayRole:
         if (ShowsTextBeginning(m_resultSet->FieldInfo(field).kind))
-          return QString::fromStdString(TextBeginning(m_resultSet->AsStringAt(index.row(), field)));
-        return QString::fromStdString(m_resultSet->DisplayTextAt(index.row(), field));
+          return QString::fromStdString(TextBeginning(m_resultSet->AsStringAt(row, field)));
+        return QString::fromStdString(m_resultSet->DisplayTextAt(row, field));
       case Qt::EditRole:
-        if (index.row() == m_current) return QString::fromStdString(m_resultSet->EditTextAt(field));
-        return QString::fromStdString(m_resultSet->DisplayTextAt(index.row(), field));
+        if (row == m_current) return QString::fromStdString(m_resultSet->EditTextAt(field));
+        return QString::fromStdString(m_resultSet->DisplayTextAt(row, field));
       case Qt::TextAlignmentRole: {
         const bool numeric = IsNumericKind(m_resultSet->FieldInfo(field).kind);
         return QVariant::fromValue(Qt::Alignment((numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
@@ -98,7 +164,7 @@ QVariant ResultSetModel::data(const QModelIndex& index, int role) const {
 QVariant ResultSetModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation == Qt::Vertical) {
     if (role != Qt::DisplayRole || section < 0 || section >= m_rows) return {};
-    if (section != m_current || !m_resultSet) return QString();
+    if (resultRow(section) != m_current || !m_resultSet) return QString();
     switch (m_resultSet->State()) {
       case DataSetState::dsEdit: return kEditingRowIndicator;
       case DataSetState::dsInsert: return kInsertingRowIndicator;
@@ -120,7 +186,8 @@ Qt::ItemFlags ResultSetModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
   const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
   const int field = fieldIndex(index.column());
-  if (!m_resultSet || field < 0 || field >= m_resultSet->FieldCount() || !isFetched(index.row())) return flags;
+  if (!m_resultSet || field < 0 || field >= m_resultSet->FieldCount() || !isFetched(resultRow(index.row())))
+    return flags;
   const ColumnInfo& column = m_resultSet->FieldInfo(field);
   return IsWritable(column) && IsEditableKind(column.kind) ? flags | Qt::ItemIsEditable : flags;
 }
@@ -153,6 +220,7 @@ void ResultSetModel::resume() {
   if (m_paused == 0 || --m_paused > 0 || !m_missed) return;
   m_missed = false;
   reconcileRows();
+  emit totalRowsChanged();
   if (m_rows > 0 && m_columns > 0) {
     emit dataChanged(index(0, 0), index(m_rows - 1, m_columns - 1));
     emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
@@ -169,6 +237,7 @@ void ResultSetModel::ResultSetReset() {
   takeColumns();
   endResetModel();
   m_announcing = false;
+  emit totalRowsChanged();
   emit currentRowChanged(m_current);
 }
 
@@ -179,8 +248,10 @@ void ResultSetModel::RowsFetched(int first, int count) {
     m_missed = true;
     return;
   }
-  const int shownEnd = std::min(first + count, m_rows);
-  if (first < shownEnd && m_columns > 0) emit dataChanged(index(first, 0), index(shownEnd - 1, m_columns - 1));
+  const int shownFirst = std::max(first - m_offset, 0);
+  const int shownEnd = std::min(first + count - m_offset, m_rows);
+  if (shownFirst < shownEnd && m_columns > 0)
+    emit dataChanged(index(shownFirst, 0), index(shownEnd - 1, m_columns - 1));
   reconcileRows();
 }
 
@@ -198,15 +269,21 @@ void ResultSetModel::CurrentRowChanged(int previous, int current) {
     m_missed = true;
     return;
   }
-  for (int row : {previous - 1, current - 1})
-    if (row >= 0 && row < m_rows) emit headerDataChanged(Qt::Vertical, row, row);
+  for (int row : {modelRow(previous - 1), modelRow(current - 1)})
+    if (row >= 0) emit headerDataChanged(Qt::Vertical, row, row);
   emit currentRowChanged(m_current);
 }
 
 void ResultSetModel::RowInserted(int row) {
+  if (m_total >= RowWindow()) {
+    if (m_current >= row) ++m_current;
+    resetRows();
+    return;
+  }
   m_announcing = true;
   beginInsertRows(QModelIndex(), row, row);
   ++m_rows;
+  ++m_total;
   if (m_current >= row) ++m_current;
   endInsertRows();
   m_announcing = false;
@@ -214,9 +291,16 @@ void ResultSetModel::RowInserted(int row) {
 }
 
 void ResultSetModel::RowRemoved(int row) {
+  if (windowed()) {
+    if (m_current > row) --m_current;
+    else if (m_current == row) m_current = -1;
+    resetRows();
+    return;
+  }
   m_announcing = true;
   beginRemoveRows(QModelIndex(), row, row);
   --m_rows;
+  --m_total;
   if (m_current > row) --m_current;
   else if (m_current == row) m_current = -1;
   endRemoveRows();
@@ -225,12 +309,13 @@ void ResultSetModel::RowRemoved(int row) {
 }
 
 void ResultSetModel::RowChanged(int row) {
-  if (row < 0 || row >= m_rows || m_columns == 0) return;
+  row = modelRow(row);
+  if (row < 0 || m_columns == 0) return;
   emit dataChanged(index(row, 0), index(row, m_columns - 1));
 }
 
 void ResultSetModel::StateChanged() {
-  if (m_current >= 0 && m_current < m_rows) emit headerDataChanged(Qt::Vertical, m_current, m_current);
+  if (const int row = modelRow(m_current); row >= 0) emit headerDataChanged(Qt::Vertical, row, row);
 }
 
 void ResultSetModel::FieldNeedsValue(int field) { emit fieldNeedsValue(field); }
