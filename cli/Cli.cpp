@@ -36,6 +36,7 @@ constexpr const char* kUsage =
     "  edit SQL ROW NAME=TEXT...\n"
     "  insert SQL NAME=TEXT...\n"
     "  delete SQL ROW\n"
+    "  page TABLE [--order COLUMN [--desc]] [--filter COLUMN=TEXT]... [--row N] [--count K]\n"
     "  import FILE.csv TABLE [--create] [--separator C]\n";
 
 // The variable's text; the environment keeps its own copy, ours wipes itself.

@@ -8,6 +8,7 @@ void addConnectionCommands(std::map<std::string, Command>& table);
 void addResultCommands(std::map<std::string, Command>& table);
 void addExportCommands(std::map<std::string, Command>& table);
 void addImportCommands(std::map<std::string, Command>& table);
+void addPageCommands(std::map<std::string, Command>& table);
 
 const std::map<std::string, Command>& Commands() {
   static const std::map<std::string, Command> table = [] {
@@ -17,6 +18,7 @@ const std::map<std::string, Command>& Commands() {
     addResultCommands(t);
     addExportCommands(t);
     addImportCommands(t);
+    addPageCommands(t);
     return t;
   }();
   return table;
