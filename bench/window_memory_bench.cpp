@@ -23,35 +23,13 @@
 #include <QScrollBar>
 
 #include "app/Dialogs.h"
+#include "bench/BenchDialogs.h"
 #include "app/MainWindow.h"
 #include "grid/ResultSetModel.h"
 
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-class BenchDialogs final : public app::Dialogs {
-public:
-  QString openPath;
-  app::MsgResult messageBox(QWidget*, const QString&, const QString& text, app::MsgIcon, app::MsgButtons) override {
-    std::fprintf(stderr, "message: %s\n", text.toStdString().c_str());
-    return app::MsgResult::Ok;
-  }
-  std::optional<QString> openFileName(QWidget*) override { return openPath; }
-  std::optional<QString> saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
-    return std::nullopt;
-  }
-  bool inputPrompt(const QString&, const QString&, QString&, QChar) override { return false; }
-  std::unique_ptr<app::ProgressDialog> progressDialog(QWidget*, const QString&, std::function<void()>) override {
-    struct Silent final : app::ProgressDialog {
-      void setProgress(std::int64_t, std::int64_t, std::int64_t) override {}
-      void setCancelling() override {}
-      void setFinishing() override {}
-    };
-    return std::make_unique<Silent>();
-  }
-  bool openUrl(const QString&) override { return false; }
-};
 
 // A line of /proc/self/status in MB ("VmRSS", "VmHWM").
 double statusMB(const char* key) {
