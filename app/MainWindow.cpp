@@ -1,6 +1,7 @@
 // TForm1: creation, the window-wide state, the status panel, the busy
 // cursor and the one place where a command's error is dealt with.
 #include "app/MainWindow.h"
+#include "grid/ResultSetModel.h"
 
 #include <clocale>
 
@@ -42,6 +43,7 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), m_dialo
   buildPopupMenus();
   buildShortcuts();
   setUpCellValues();
+  setUpSortFilter();
   // The client area does not count the menu bar; a QMainWindow does.
   resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
   setMinimumSize(kMinClientWidth, kMinClientHeight + MainMenu1->sizeHint().height());
@@ -67,6 +69,9 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), m_dialo
 
 TForm1::~TForm1() {
   dbaccess::BusyCursor::SetHook({});
+  // The result set goes before the model: the model's last reset must not
+  // reach handlers of members already gone (the view of SortFilter.cpp).
+  disconnect(DataSource1, &QAbstractItemModel::modelReset, this, &TForm1::followShownStatement);
 }
 
 void TForm1::FormCreate() {

@@ -31,6 +31,7 @@
 #include "dbaccess/DatabaseSweep.h"
 #include "app/LongWork.h"
 #include "grid/ResultSet.h"
+#include "grid/ResultView.h"
 
 class QAction;
 class QComboBox;
@@ -60,6 +61,7 @@ class ClassRegistry;
 namespace app {
 
 class Dialogs;
+class FilterRow;
 class SchemaPane;
 class ValuePane;
 
@@ -154,6 +156,9 @@ public:
   // "信息管理": the grid
   QGroupBox* GroupBox4 = nullptr;
   QSplitter* GridSplitter = nullptr;  // the grid and, beside it, the value pane
+  // Above the grid: a filter field per column (SortFilter.cpp); hidden at
+  // start.
+  FilterRow* FilterRow1 = nullptr;
   DataGrid* DBGrid1 = nullptr;  // the grid of the result set, where rows are edited
   ValuePane* ValuePane1 = nullptr;  // the current cell's whole value; hidden at start
   grid::ResultSetModel* DataSource1 = nullptr;  // presents the result set to DBGrid1
@@ -184,6 +189,7 @@ public:
   QAction* N17 = nullptr;
   QAction* N18 = nullptr;
   QAction* ShowValuePane = nullptr;  // checked: the value pane is shown
+  QAction* ShowFilterRow = nullptr;  // "显示过滤行" (Ctrl+Shift+F); checked: the filter row is shown
   QAction* N21 = nullptr;
   QAction* N22 = nullptr;
   QAction* N23 = nullptr;
@@ -242,6 +248,11 @@ public slots:
   void ListBox_TableNamesClick();
   void DBGrid1CellClick();
   void Button_RefreshTableNamesClick();
+  // A click on a column title of DBGrid1 (SortFilter.cpp): sorts by that
+  // column ascending, then descending, then in the statement's own order.
+  void DBGrid1TitleClick(int column);
+  // "工具" → "显示过滤行": shows the filter row; hiding it drops its filters.
+  void ShowFilterRowClick(bool checked);
   // Reads the structure of CurrentTable into the schema pane when its tab
   // is shown; a failure shows in the pane.
   void showTableStructure();
@@ -365,6 +376,20 @@ private:
   // raises; the row then stays as it was, with the user's values.
   void postGridRow();
 
+  // --- sorting and filtering what the grid shows (SortFilter.cpp) ---
+  void setUpSortFilter();
+  // The filter row's texts after a pause in typing: the view narrowed.
+  void applyFilters();
+  // After the model's reset: a statement the view did not open makes it
+  // forget its base, its sort and its filters.
+  void followShownStatement();
+  // The shown statement becomes the view's base unless the view shows it
+  // already; false when no result is open.
+  bool takeViewBase();
+  // Opens the view's statement and counts its rows.
+  void openView();
+  void showSortIndicator();
+
   // Fills ObjectList with every object of the open databases and counts
   // the rows of each table and view in slices under the progress dialog;
   // a cancel leaves the counts not yet done empty. An object whose count
@@ -386,6 +411,11 @@ private:
   dbaccess::SQLiteDriverLink m_driverLink;
   dbaccess::DatabaseSweep m_sweep;
   bool m_shownOnce = false;
+  // The shown statement sorted and filtered, and the statement it opened
+  // last (the result set shows the view while its SQL is this one).
+  grid::ResultView m_view;
+  std::string m_viewSql;
+  bool m_openingView = false;  // the view's statement is being opened
   bool m_fetchingRows = false;        // fetchRowsUpTo is running
   bool m_buildingIndex = false;       // buildPositionIndex is running
   bool m_fetchShownPending = false;   // a fetchShownRows call is queued

@@ -25,6 +25,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "app/FilterRow.h"
 #include "app/MainWindow.h"
 #include "app/SchemaPane.h"
 #include "app/ValuePane.h"
@@ -149,7 +150,11 @@ void TForm1::buildLayout() {
   GridSplitter->setStretchFactor(0, 3);
   GridSplitter->setStretchFactor(1, 1);
   GridSplitter->setChildrenCollapsible(false);
-  fillLayout(GroupBox4)->addWidget(GridSplitter);
+  auto* gridBox = fillLayout(GroupBox4);
+  FilterRow1 = named(new FilterRow(DBGrid1, GroupBox4), "FilterRow1");
+  FilterRow1->hide();
+  gridBox->addWidget(FilterRow1);
+  gridBox->addWidget(GridSplitter);
   lower->addWidget(GroupBox4, 1);
 
   PageControl1->addTab(TabSheet1, QStringLiteral("信息管理"));

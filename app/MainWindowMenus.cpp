@@ -53,6 +53,11 @@ void TForm1::buildMenus() {
   ShowValuePane = tools->addAction(QStringLiteral("显示单元格内容"));
   ShowValuePane->setObjectName(QStringLiteral("ShowValuePane"));
   ShowValuePane->setCheckable(true);
+  ShowFilterRow = tools->addAction(QStringLiteral("显示过滤行"));
+  ShowFilterRow->setObjectName(QStringLiteral("ShowFilterRow"));
+  ShowFilterRow->setCheckable(true);
+  ShowFilterRow->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+  ShowFilterRow->setShortcutContext(Qt::WindowShortcut);
 
   QMenu* sql = MainMenu1->addMenu(QStringLiteral("SQL编辑器"));
   N21 = entry(sql, "N21", QStringLiteral("插入查询语句"), this, &TForm1::N21Click);

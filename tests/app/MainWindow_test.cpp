@@ -62,7 +62,8 @@ TEST_F(MainWindow, MainMenuEntriesInOrder) {
   EXPECT_EQ(entries(menu(0)), (QStringList{"N14:打开数据库", "N15:新建数据库", "N13:修改数据库密码", "N12:退出"}));
   EXPECT_EQ(entries(menu(1)), (QStringList{"Execel1:导出当前数据", "N16:查看数据库信息",
                                            "N17:优化数据库碎片", "N18:删除当前所有记录", ":-",
-                                           "ImportCsv:导入CSV文件", "ShowValuePane:显示单元格内容"}));
+                                           "ImportCsv:导入CSV文件", "ShowValuePane:显示单元格内容",
+                                           "ShowFilterRow:显示过滤行"}));
   EXPECT_EQ(entries(menu(2)), (QStringList{"N21:插入查询语句", "N22:插入模糊查询", "N23:插入删除语句",
                                            "N24:-", "N25:插入创建表语句"}));
   EXPECT_EQ(entries(menu(3)), (QStringList{"N11:软件更新"}));
