@@ -5,60 +5,24 @@
 // they print is the number of rows they gave.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/CliRun.h"
 #include "support/RawDb.h"
+#include "support/RowMover.h"
 #include "support/TempDir.h"
 
 using testsupport::RawDb;
+using testsupport::RowMover;
 using testsupport::TempDir;
 
 namespace {
 
 constexpr int kRows = 200000;
-
-// Moves rows 1, 2, 3, ... to the end of the table, one commit each, until
-// stopped.
-class RowMover {
-public:
-  explicit RowMover(const std::string& path) : m_thread([this, path] { run(path); }) {
-    while (m_moved.load() < 100 && !m_failed.load()) std::this_thread::yield();
-  }
-  ~RowMover() { stop(); }
-  int moved() const noexcept { return m_moved.load(); }
-  void stop() {
-    m_stop = true;
-    if (m_thread.joinable()) m_thread.join();
-  }
-  bool failed() const noexcept { return m_failed.load(); }
-
-private:
-  void run(const std::string& path) {
-    RawDb db(path);
-    sqlite3_busy_timeout(db.get(), 5000);
-    sqlite3_stmt* raw = nullptr;
-    sqlite3_prepare_v2(db.get(), "UPDATE t SET id = id + 2000000 WHERE id = ?", -1, &raw, nullptr);
-    dbaccess::StmtHandle st(raw);
-    for (int id = 1; !m_stop.load() && id <= kRows; ++id) {
-      sqlite3_bind_int(st.get(), 1, id);
-      if (sqlite3_step(st.get()) != SQLITE_DONE) m_failed = true;
-      sqlite3_reset(st.get());
-      ++m_moved;
-    }
-  }
-
-  std::atomic<bool> m_stop{false};
-  std::atomic<bool> m_failed{false};
-  std::atomic<int> m_moved{0};
-  std::thread m_thread;
-};
 
 // The second field of each line after the header (the row's tag), and the
 // lines.
@@ -97,7 +61,7 @@ TEST(CliFullRead, QueryAndExportGiveEachRowOnceWhileAnotherConnectionMovesRows) 
 
   {
     SCOPED_TRACE("query");
-    RowMover mover(db);
+    RowMover mover(db, kRows);
     const int before = mover.moved();
     std::vector<std::string> args = options;
     args.insert(args.end(), {"query", "SELECT * FROM t"});
@@ -113,7 +77,7 @@ TEST(CliFullRead, QueryAndExportGiveEachRowOnceWhileAnotherConnectionMovesRows) 
   }
   {
     SCOPED_TRACE("export");
-    RowMover mover(db);
+    RowMover mover(db, kRows);
     const int before = mover.moved();
     std::vector<std::string> args = options;
     args.insert(args.end(), {"export", "SELECT * FROM t", dir.file("t.csv")});

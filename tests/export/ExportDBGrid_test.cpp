@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,8 @@
 #include "export/SpreadsheetApplication.h"
 #include "support/CLocale.h"
 #include "support/GridFixture.h"
+#include "support/RawDb.h"
+#include "support/RowMover.h"
 #include "support/TempDir.h"
 
 using exporttest::expectedCell;
@@ -304,4 +308,49 @@ TEST_F(ExportDBGridTest, ACancelledSaveLeavesTheOldFile) {
     EXPECT_EQ(contentOf(path), "the old file");
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+// The window's export of a table reads one state of the file: while another
+// connection moves rows to the table's end, one commit each, every row of
+// the 200,000 comes exactly once and the export says as many as it wrote.
+// The rows are shown as the grid shows a table click (a window over the
+// table, read in short runs) before the export starts.
+TEST(ExportDBGridSnapshot, EachRowOnceWhileAnotherConnectionMovesRows) {
+  constexpr int kRows = 200000;
+  TempDir dir;
+  const std::string path = dir.file("s.db");
+  testsupport::RawDb(path).exec(
+      "PRAGMA journal_mode=WAL; CREATE TABLE t(id INTEGER PRIMARY KEY, tag TEXT);"
+      "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < " +
+      std::to_string(kRows) + ") INSERT INTO t SELECT i, 'r' || i FROM c");
+  dbaccess::DatabaseConnection conn;
+  conn.params().Add("DriverID=SQLite");
+  conn.params().Add("Database=" + path);
+  conn.params().Add("JournalMode=WAL");
+  conn.params().Add("LockingMode=Normal");  // so that another connection may write
+  grid::ResultSet rs{conn};
+  rs.SetFormats(testsupport::germanFormats());
+  rs.SetSQL("Select * from t");
+  rs.Open();
+  ASSERT_TRUE(rs.Seekable());
+  ASSERT_EQ(rs.RecordCount(), kRows);
+
+  TestHost host;
+  host.answer = dir.file("t.csv");
+  testsupport::RowMover mover(path, kRows);
+  const int before = mover.moved();
+  ASSERT_TRUE(exporter::ExportDBGrid(rs, "导出数据", host));
+  const int during = mover.moved() - before;
+  mover.stop();
+  ASSERT_FALSE(mover.failed());
+  EXPECT_GT(during, 0) << "no row moved while the export read";
+  EXPECT_EQ(host.exported, kRows);
+
+  std::istringstream csv(contentOf(dir.file("t.csv")));
+  std::string line;
+  std::getline(csv, line);  // the titles
+  std::vector<std::string> tags;
+  while (std::getline(csv, line)) tags.push_back(line.substr(line.find(',') + 1));
+  EXPECT_EQ(tags.size(), static_cast<std::size_t>(kRows));
+  EXPECT_EQ(std::set<std::string>(tags.begin(), tags.end()).size(), tags.size()) << "rows written twice";
 }
