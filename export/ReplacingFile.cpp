@@ -107,6 +107,8 @@ ReplacingFile::~ReplacingFile() {
   if (m_held >= 0) ::close(static_cast<int>(m_held));
 }
 
+void ReplacingFile::WriteUnshared(const std::function<void(const std::string&)>& write) { write(m_temp); }
+
 void ReplacingFile::Commit() {
   const int fd = ::open(m_temp.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0 || ::fsync(fd) != 0) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace exporter {
@@ -27,6 +28,11 @@ public:
 
   const std::string& TempPath() const noexcept { return m_temp; }
   const std::string& Folder() const noexcept { return m_folder; }
+  // Runs write(TempPath()) for a writer that opens the file for itself
+  // without sharing it (the .xlsx writer's zip output on Windows): the hold
+  // is let go for the call and taken again after it. On POSIX a lock does not
+  // stand in another opener's way, and the call is made as it is.
+  void WriteUnshared(const std::function<void(const std::string&)>& write);
   // EOleException when the file cannot be flushed or renamed; the temporary
   // file is then removed and the target left alone. EOleException too when
   // the folder cannot be flushed after the rename (the target is then the

@@ -62,6 +62,13 @@ void removeStaleTemps(const std::filesystem::path& folder, const std::wstring& t
   }
 }
 
+// Opens the temporary file to hold it: shared for reading and writing, not
+// for deletion.
+HANDLE holdOpen(const std::filesystem::path& temp, DWORD disposition) {
+  return CreateFileW(temp.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 std::wstring randomSuffix() {
   static const wchar_t kChars[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   unsigned char bytes[6];
@@ -81,8 +88,7 @@ ReplacingFile::ReplacingFile(std::string target) : m_target(std::move(target)) {
   DWORD error = ERROR_FILE_EXISTS;
   for (int attempt = 0; attempt < 100 && error == ERROR_FILE_EXISTS; ++attempt) {
     const std::filesystem::path temp = folder / (L"." + t.filename().wstring() + L"." + randomSuffix());
-    const HANDLE h = CreateFileW(temp.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE h = holdOpen(temp, CREATE_NEW);
     if (h != INVALID_HANDLE_VALUE) {
       m_held = reinterpret_cast<std::intptr_t>(h);
       m_temp = dbaccess::Utf8OfPath(temp);
@@ -106,6 +112,16 @@ void release(std::intptr_t& held) {
 ReplacingFile::~ReplacingFile() {
   release(m_held);
   if (!m_committed && !m_temp.empty()) DeleteFileW(dbaccess::PathOfUtf8(m_temp).c_str());
+}
+
+void ReplacingFile::WriteUnshared(const std::function<void(const std::string&)>& write) {
+  // A writer that opens the file with no sharing at all fails while any
+  // other handle is open on it, the hold included.
+  release(m_held);
+  write(m_temp);
+  const HANDLE h = holdOpen(dbaccess::PathOfUtf8(m_temp), OPEN_EXISTING);
+  if (h == INVALID_HANDLE_VALUE) fail("Cannot write", m_target, GetLastError());
+  m_held = reinterpret_cast<std::intptr_t>(h);
 }
 
 void ReplacingFile::Commit() {

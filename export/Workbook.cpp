@@ -13,7 +13,7 @@ void SaveSheet(const SheetCells& cells, const std::string& sheetName, const std:
   CheckSheet(format, cells);
   ReplacingFile file(path);
   if (format == SheetFormat::Xls) WriteXls(cells, sheetName, file.TempPath());
-  else WriteXlsx(cells, sheetName, file.TempPath(), file.Folder());
+  else file.WriteUnshared([&](const std::string& temp) { WriteXlsx(cells, sheetName, temp, file.Folder()); });
   file.Commit();
 }
 

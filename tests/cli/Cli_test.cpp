@@ -9,6 +9,7 @@
 #include "support/RawDb.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
+#include "support/TestPlatform.h"
 
 using testsupport::TempDir;
 
@@ -59,7 +60,8 @@ TEST(Cli, ErrorsAndUsage) {
 // A variable named by --password-env or --new-password-env that is not set
 // is an error naming it, before anything is opened: taken as empty, a typo
 // in --new-password-env would remove the file's encryption. A variable set
-// to the empty text is an empty password, as --new-password "" is.
+// to the empty text (where the environment can hold one) is an empty
+// password, as --new-password "" is.
 TEST(Cli, UnsetPasswordVariableIsAnErrorAndChangesNothing) {
   TempDir dir;
   const std::string db = dir.file("f.db");
@@ -79,6 +81,7 @@ TEST(Cli, UnsetPasswordVariableIsAnErrorAndChangesNothing) {
   }
   EXPECT_EQ(run({"--password", "secret", db, "tables"}).out, "t\n");
 
+  if (!testsupport::kEnvironmentHoldsEmptyValues) return;
   testsupport::ScopedEnv empty("MB_NEWPW_EMPTY", "");
   EXPECT_EQ(run({"--password", "secret", "--new-password-env", "MB_NEWPW_EMPTY", db, "open"}).rc, 0);
   EXPECT_EQ(testsupport::fileBytes(db).rfind("SQLite format 3", 0), 0u);

@@ -21,6 +21,14 @@ inline constexpr const char* kPlatformName = "Windows";
 inline constexpr const char* kPlatformName = "Linux";
 #endif
 
+// Whether a variable of the environment can be set to the empty text: the
+// C library of Windows removes a variable set to "".
+#if defined(_WIN32)
+inline constexpr bool kEnvironmentHoldsEmptyValues = false;
+#else
+inline constexpr bool kEnvironmentHoldsEmptyValues = true;
+#endif
+
 // The engine's own file system for the platform, which the codec's shim
 // passes its I/O to.
 #if defined(_WIN32)
