@@ -13,6 +13,7 @@
 
 #include "app/Dialogs.h"
 #include "dbaccess/BusyCursor.h"
+#include "dbaccess/DatabaseConnection.h"
 
 namespace app {
 namespace {
@@ -21,6 +22,9 @@ std::atomic<int> g_progressDelayMs{kProgressDelayMs};
 
 // How often the dialog is brought up to date.
 constexpr int kRefreshMs = 50;
+
+// How often work inside an engine step gives the event loop a turn.
+constexpr int kEngineTurnMs = 20;
 
 // The user's side of one piece of work: the busy cursor until the delay has
 // passed, then the progress dialog, kept current; a cancel from the dialog
@@ -169,6 +173,40 @@ WorkOutcome runInSlices(Dialogs& dialogs, QWidget* owner, const QString& caption
     progress.refresh();
     QCoreApplication::processEvents(progress.eventFlags());
   }
+}
+
+WorkOutcome runInEngineStep(Dialogs& dialogs, QWidget* owner, const QString& caption,
+                            dbaccess::DatabaseConnection& connection,
+                            const std::function<void()>& work) {
+  dbaccess::WorkControl control;
+  ProgressShown progress(dialogs, owner, caption, control);
+  QElapsedTimer sinceTurn;  // invalid until the first turn, which comes at the first look
+  std::exception_ptr shownError;
+  // Called from the engine's progress handler: it must not throw.
+  control.setObserver([&](dbaccess::WorkControl::Progress) {
+    if (shownError || (sinceTurn.isValid() && sinceTurn.elapsed() < kEngineTurnMs)) return;
+    sinceTurn.start();
+    try {
+      progress.refresh();
+      QCoreApplication::processEvents(progress.eventFlags());
+    } catch (...) {
+      // Showing the dialog failed: stop the work, raise it afterwards.
+      shownError = std::current_exception();
+      control.cancel();
+    }
+  });
+  {
+    dbaccess::AttachedWork attached(&control, connection.handle());
+    try {
+      work();
+    } catch (...) {
+      if (shownError) std::rethrow_exception(shownError);
+      if (control.cancelled()) return WorkOutcome::Cancelled;
+      throw;
+    }
+  }
+  if (shownError) std::rethrow_exception(shownError);
+  return WorkOutcome::Finished;
 }
 
 }  // namespace app

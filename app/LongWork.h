@@ -11,6 +11,11 @@
 // - runInSlices: work that uses the window's own objects (fetching the
 //   result set's rows, the export) runs on this thread in short slices with
 //   event-loop turns between; a cancel is seen between slices.
+// - runInEngineStep: one engine step on the window's own connection that
+//   cannot be cut into slices (the engine's sort of a sorted view, the
+//   scan of a filtered one) runs on this thread; the engine's progress
+//   handler gives the event loop its turns from inside the step, and a
+//   cancel interrupts it.
 //
 // Until the dialog shows, the user's input to the window waits; while it
 // shows, it is modal. So no other command can start while work runs.
@@ -25,6 +30,10 @@
 #include "dbaccess/WorkControl.h"
 
 class QWidget;
+
+namespace dbaccess {
+class DatabaseConnection;
+}
 
 namespace app {
 
@@ -62,5 +71,20 @@ WorkOutcome runOnWorker(Dialogs& dialogs, QWidget* owner, const QString& caption
 // here at once.
 WorkOutcome runInSlices(Dialogs& dialogs, QWidget* owner, const QString& caption,
                         const std::function<bool(dbaccess::WorkControl&)>& slice);
+
+// Calls work() on this thread with a control attached to connection, whose
+// engine work work() does: every few thousand engine steps the progress
+// dialog (an indeterminate bar) is kept current and the event loop gets a
+// turn, from inside the engine's step. A cancel interrupts the connection's
+// statement; the work's error (normally the interrupt) is then dropped and
+// the outcome is Cancelled. Any other error is raised here.
+// While work() runs, nothing reached through the event loop may use the
+// connection (the engine must not be entered again from its own progress
+// handler): the caller runs it while the result set on the connection is
+// closed, so the grid shows nothing and asks for nothing; user input
+// waits, and the dialog, once shown, is modal.
+WorkOutcome runInEngineStep(Dialogs& dialogs, QWidget* owner, const QString& caption,
+                            dbaccess::DatabaseConnection& connection,
+                            const std::function<void()>& work);
 
 }  // namespace app

@@ -386,8 +386,13 @@ private:
   // The shown statement becomes the view's base unless the view shows it
   // already; false when no result is open.
   bool takeViewBase();
-  // Opens the view's statement and counts its rows.
-  void openView();
+  // Opens the view's statement under the progress dialog (caption) and
+  // counts its rows; when the user cancels, the view goes back to before
+  // and its statement opens again at the row that was current.
+  void openView(const grid::ResultView& before, const QString& caption);
+  // Opens the view's statement under the progress dialog; false when the
+  // user cancelled (the result set is then closed).
+  bool openViewStatement(const QString& caption);
   void showSortIndicator();
 
   // Fills ObjectList with every object of the open databases and counts

@@ -6,7 +6,11 @@
 // indicator; the filter row's texts narrow it. Each change opens the view's
 // statement as the result set and counts its rows as every open does (with
 // progress and cancel once counting lasts). With no sort and no filter the
-// base itself runs again, so a table comes back as its window.
+// base itself runs again, so a table comes back as its window. The engine's
+// first step of a sorted or filtered statement (its whole sort, or its scan
+// up to the first match) may take long: past half a second it shows the
+// progress dialog, and a cancel brings back the view and the rows shown
+// before.
 //
 // What must hold: the view belongs to the statement it opened. When another
 // statement is shown (a table click, the SQL box, the search, a close), the
@@ -18,9 +22,12 @@
 #include <QHeaderView>
 #include <QLineEdit>
 
+#include <string>
+#include <vector>
+
 #include "app/FilterRow.h"
+#include "app/LongWork.h"
 #include "app/MainWindow.h"
-#include "dbaccess/BusyCursor.h"
 #include "grid/ResultSetModel.h"
 
 namespace app {
@@ -83,21 +90,46 @@ void TForm1::showSortIndicator() {
   titles->setSortIndicatorShown(false);
 }
 
-void TForm1::openView() {
-  {
-    dbaccess::BusyCursor busy;
-    const grid::ViewStatement statement = m_view.Statement(m_connection);
-    // Set first: the result set's reset asks whether the view opened it.
-    m_viewSql = statement.sql;
-    m_openingView = true;
-    try {
-      m_view.Open(m_resultSet, statement);
-    } catch (...) {
-      m_openingView = false;
-      followShownStatement();
-      throw;
-    }
+bool TForm1::openViewStatement(const QString& caption) {
+  const grid::ViewStatement statement = m_view.Statement(m_connection);
+  // Set first: the result set's reset asks whether the view opened it.
+  m_viewSql = statement.sql;
+  m_openingView = true;
+  WorkOutcome outcome = WorkOutcome::Finished;
+  try {
+    // The result set is closed while the engine sorts or scans: nothing the
+    // event loop reaches uses the connection meanwhile.
+    outcome = runInEngineStep(m_dialogs, this, caption, m_connection,
+                              [&] { m_view.Open(m_resultSet, statement); });
+  } catch (...) {
     m_openingView = false;
+    followShownStatement();
+    throw;
+  }
+  m_openingView = false;
+  return outcome == WorkOutcome::Finished;
+}
+
+void TForm1::openView(const grid::ResultView& before, const QString& caption) {
+  const int recNo = m_resultSet.RecNo();
+  std::vector<int> fieldColumns;
+  for (int field = 0; field < m_resultSet.FieldCount(); ++field) fieldColumns.push_back(m_resultSet.ColumnOfField(field));
+  if (!openViewStatement(caption)) {
+    // Cancelled: the view, its filter texts and the grid go back to what
+    // they were. Should that be cancelled too, the base itself is shown.
+    m_view = before;
+    for (int field = 0; field < FilterRow1->fieldCount(); ++field) {
+      const std::size_t at = static_cast<std::size_t>(field);
+      const std::string text = at < fieldColumns.size() ? m_view.Filter(fieldColumns[at]) : std::string();
+      FilterRow1->field(field)->setText(QString::fromStdString(text));
+    }
+    if (!openViewStatement(caption)) {
+      m_view.SetOrder(grid::ViewOrder{});
+      m_view.ClearFilters();
+      FilterRow1->clearFields();
+      if (!openViewStatement(caption)) return;
+    }
+    if (recNo > 1) moveToGridRow(recNo - 1);
   }
   showSortIndicator();
   showRecordCount();
@@ -111,13 +143,14 @@ void TForm1::DBGrid1TitleClick(int column) {
     }
     postGridRow();
     takeViewBase();
+    const grid::ResultView before = m_view;
     const int target = m_resultSet.ColumnOfField(column);
     grid::ViewOrder order = m_view.Order();
     if (order.column != target) order = grid::ViewOrder{target, false};
     else if (!order.descending) order.descending = true;
     else order = grid::ViewOrder{};
     m_view.SetOrder(order);
-    openView();
+    openView(before, QStringLiteral("正在排序记录"));
   });
   // A click that did not sort leaves the indicator as the view has it.
   if (m_view.HasBase()) showSortIndicator();
@@ -129,6 +162,7 @@ void TForm1::applyFilters() {
     if (!m_resultSet.Active()) return;
     postGridRow();
     takeViewBase();
+    const grid::ResultView before = m_view;
     bool changed = false;
     for (int field = 0; field < FilterRow1->fieldCount() && field < m_resultSet.FieldCount(); ++field) {
       const int column = m_resultSet.ColumnOfField(field);
@@ -137,7 +171,7 @@ void TForm1::applyFilters() {
       m_view.SetFilter(column, text);
       changed = true;
     }
-    if (changed) openView();
+    if (changed) openView(before, QStringLiteral("正在筛选记录"));
   });
 }
 

@@ -12,6 +12,7 @@
 
 #include "ScriptedDialogs.h"
 #include "app/LongWork.h"
+#include "dbaccess/DatabaseConnection.h"
 #include "support/RawDb.h"
 
 namespace {
@@ -109,6 +110,35 @@ TEST_F(LongWork, SliceErrorIsRaisedAtOnce) {
                                 }),
                std::runtime_error);
   EXPECT_EQ(slices, 2);
+}
+
+// One engine step that cannot be sliced (an endless statement standing for
+// a long sort) on a connection of this thread: the event loop gets its
+// turns from inside the step, the dialog shows, and its cancel interrupts
+// the step. Without a cancel, the work's own error is raised.
+TEST_F(LongWork, InsideAnEngineStepEventsRunAndCancelInterrupts) {
+  app::SetProgressDelayMs(0);
+  dbaccess::DatabaseConnection conn;
+  conn.params().Add("DriverID=SQLite");
+  conn.params().Add("Database=:memory:");
+  conn.Open();
+  bool timerRan = false;
+  QTimer::singleShot(0, [&] { timerRan = true; });
+  dialogs.cancelProgressWhen([&](const ProgressUpdate&) { return timerRan; });
+  const app::WorkOutcome outcome =
+      app::runInEngineStep(dialogs, nullptr, "正在排序记录", conn, [&] { conn.runOnce(kEndless); });
+  app::SetProgressDelayMs(app::kProgressDelayMs);
+  EXPECT_EQ(outcome, app::WorkOutcome::Cancelled);
+  EXPECT_TRUE(timerRan);
+  const auto shown = dialogs.callsOf(DialogCall::Progress);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].caption, "正在排序记录");
+  EXPECT_EQ(dialogs.progressCancels, 1);
+  EXPECT_FALSE(dialogs.progressShown);
+  // The connection works on, its progress handler gone.
+  EXPECT_NO_THROW(conn.runOnce("SELECT 1"));
+  EXPECT_THROW(app::runInEngineStep(dialogs, nullptr, "s", conn, [&] { conn.runOnce("SELECT * FROM missing"); }),
+               std::exception);
 }
 
 }  // namespace

@@ -51,6 +51,17 @@ protected:
     (void)QTest::qWaitFor([&] { return form->statusText() == expected; }, 5000);
     return form->statusText();
   }
+  // The first rows the grid shows.
+  std::vector<QStringList> firstRows(std::size_t n = 10) const {
+    const QAbstractItemModel* model = form->DBGrid1->model();
+    std::vector<QStringList> out;
+    for (int r = 0; r < model->rowCount() && out.size() < n; ++r) {
+      QStringList row;
+      for (int c = 0; c < model->columnCount(); ++c) row << model->index(r, c).data().toString();
+      out.push_back(row);
+    }
+    return out;
+  }
   void showFilterRow() {
     form->FilterRow1->setPauseMs(0);
     form->ShowFilterRow->trigger();
@@ -151,6 +162,68 @@ TEST_F(SortFilter, FilterRowNarrowsALargeTableAndTheCountFollows) {
   form->ShowFilterRow->trigger();
   EXPECT_FALSE(form->FilterRow1->isVisible());
   EXPECT_EQ(form->statusText(), "共1000000");
+  EXPECT_TRUE(messages().empty());
+}
+
+// A sort or filter that takes long shows the progress dialog from inside
+// the engine's sort, and a cancel there leaves the grid as it was: the same
+// rows, the same current row, the indicator and the filter texts of before.
+// Decided by the dialog: the delay is 0, and a sort of 200,000 rows gives
+// the engine's progress handler many looks.
+TEST_F(SortFilter, CancelOfALongSortOrFilterLeavesTheGridAsItWas) {
+  form->connection().runOnce("CREATE TABLE big(id INTEGER PRIMARY KEY, code TEXT, n INTEGER)");
+  form->connection().runOnce(
+      "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 200000)"
+      " INSERT INTO big SELECT i, 'c' || (i * 7919 % 200000), i % 97 FROM c");
+  form->N19->trigger();
+  clickTable("big");
+  ASSERT_EQ(form->statusText(), "共200000");
+  clickTitle(2);  // n ascending: 97 0s first
+  ASSERT_EQ(indicator(2), 'A');
+  clickCell(3, 1);
+  const std::vector<QStringList> sorted = firstRows();
+  ASSERT_EQ(sorted.front().value(2), "0");
+  ASSERT_EQ(form->resultSet().RecNo(), 4);
+
+  app::SetProgressDelayMs(0);
+  dialogs.cancelProgressWhen([this](const apptest::ProgressUpdate&) {
+    const auto shown = dialogs.callsOf(apptest::DialogCall::Progress);
+    return dialogs.progressCancels == 0 && shown.back().caption == QStringLiteral("正在排序记录");
+  });
+  clickTitle(1);  // code ascending, cancelled inside the engine's sort
+  ASSERT_EQ(dialogs.progressCancels, 1);
+  EXPECT_EQ(firstRows(), sorted);
+  EXPECT_EQ(indicator(2), 'A');
+  EXPECT_EQ(indicator(1), '-');
+  EXPECT_EQ(form->resultSet().RecNo(), 4);
+  EXPECT_EQ(form->statusText(), "共200000");
+  EXPECT_FALSE(dialogs.progressShown);
+
+  showFilterRow();
+  typeFilter(0, ">=1000");
+  EXPECT_EQ(statusAfterFilter(QStringLiteral("共199001")), QStringLiteral("共199001"));
+  const std::vector<QStringList> filtered = firstRows();
+  dialogs.progressCancels = 0;
+  dialogs.cancelProgressWhen([this](const apptest::ProgressUpdate&) {
+    const auto shown = dialogs.callsOf(apptest::DialogCall::Progress);
+    return dialogs.progressCancels == 0 && shown.back().caption == QStringLiteral("正在筛选记录");
+  });
+  typeFilter(1, "c7");
+  (void)QTest::qWaitFor([&] { return dialogs.progressCancels == 1 && !dialogs.progressShown; }, 5000);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(dialogs.progressCancels, 1);
+  EXPECT_EQ(form->FilterRow1->text(1), "");
+  EXPECT_EQ(form->FilterRow1->text(0), ">=1000");
+  EXPECT_EQ(firstRows(), filtered);
+  EXPECT_EQ(indicator(2), 'A');
+  EXPECT_EQ(form->statusText(), "共199001");
+
+  // Not cancelled, the same sort runs to its end.
+  dialogs.cancelProgressWhen(nullptr);
+  clickTitle(1);
+  EXPECT_EQ(indicator(1), 'A');
+  EXPECT_EQ(firstRows().front().value(1),
+            QString::fromStdString(scalar("SELECT min(code) FROM big WHERE id >= 1000")));
   EXPECT_TRUE(messages().empty());
 }
 
