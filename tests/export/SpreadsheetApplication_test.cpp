@@ -294,7 +294,7 @@ TEST(SpreadsheetApplication, AnExportRemovesStaleTemporaryFilesOfItsTarget) {
   }
   dir.write(".book.xlsx.AbC123", "left earlier");
   const std::vector<std::string> others = {".book.xls.AbC123",  ".book.xlsx.ToLong1", ".book.xlsx.short",
-                                           ".book.xlsx.a-b_c.", ".other.xlsx.AbC123", "book.xlsx.AbC123"};
+                                           ".book.xlsx.ab-c_d", ".other.xlsx.AbC123", "book.xlsx.AbC123"};
   for (const std::string& other : others) dir.write(other, "not a temporary file of book.xlsx");
   std::filesystem::create_directory(dir.file(".book.xlsx.DiR000"));
   const exporter::ReplacingFile running(target);  // an export still writing
