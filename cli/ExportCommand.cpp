@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/Cli.h"
+#include "dbaccess/LeanReadCache.h"
 #include "export/ExportDBGrid.h"
 #include "grid/ResultSet.h"
 
@@ -31,8 +32,10 @@ private:
 
 int exportCommand(CommandContext& c) {
   if (c.args.size() != 2) throw UsageError{"export takes one SQL text and one FILE"};
+  // The export visits every row once, in order: none is kept behind it, and
+  // the page cache stays small.
+  const dbaccess::LeanReadCache lean(c.connection);
   grid::ResultSet rs(c.connection);
-  // The export visits every row once, in order: none is kept behind it.
   rs.SetForwardOnly(true);
   rs.SetSQL(c.args[0]);
   rs.Open();

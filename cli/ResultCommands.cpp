@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <variant>
 
+#include "dbaccess/LeanReadCache.h"
 #include "grid/FullRead.h"
 #include "grid/ResultSet.h"
 
@@ -39,6 +40,8 @@ void printLine(std::ostream& out, const std::vector<grid::Field>& fields, Cell c
 int queryCommand(CommandContext& c) {
   const bool display = c.args.size() == 2 && c.args[1] == "--display";
   if (c.args.size() != 1 && !display) throw UsageError{"query takes one SQL text and optionally --display"};
+  // Each page is passed once: a small page cache for the whole command.
+  const dbaccess::LeanReadCache lean(c.connection);
   grid::ResultSet rs(c.connection);
   rs.SetForwardOnly(true);
   rs.SetSQL(c.args[0]);

@@ -10,7 +10,7 @@ TEST(EngineBuild, IsOurOwn3_40_1WithTheRequiredOptions) {
   for (const char* opt : {"ENABLE_COLUMN_METADATA", "TEMP_STORE=2", "THREADSAFE=2",
                           "ENABLE_FTS3", "ENABLE_FTS3_PARENTHESIS", "ENABLE_FTS4",
                           "ENABLE_FTS5", "ENABLE_RTREE", "ENABLE_STAT4",
-                          "ENABLE_DBSTAT_VTAB", "DEFAULT_MEMSTATUS=0"}) {
+                          "ENABLE_DBSTAT_VTAB", "DEFAULT_MEMSTATUS=0", "DEFAULT_PCACHE_INITSZ=0"}) {
     EXPECT_EQ(sqlite3_compileoption_used(opt), 1) << opt;
   }
   EXPECT_EQ(sqlite3_threadsafe(), 2);
