@@ -104,7 +104,15 @@ std::optional<std::string> DecimalFromDouble(double value) {
   if (!std::isfinite(value)) return std::nullopt;
   char buf[64];
   const auto r = std::to_chars(buf, buf + sizeof buf, value);
-  return NormalizeDecimal(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+  const std::string_view text(buf, static_cast<std::size_t>(r.ptr - buf));
+  // The shortest form without an exponent is already plain (no leading or
+  // trailing zeros but the one before a point): taken as it stands when it
+  // fits. Negative zero and exponent forms go through the normalisation.
+  if (text.find('e') == std::string_view::npos && text != "-0") {
+    const std::size_t width = text.size() - (text[0] == '-') - (text.find('.') != std::string_view::npos);
+    if (width <= kMaxDecimalDigits) return std::string(text);
+  }
+  return NormalizeDecimal(text);
 }
 
 std::optional<std::int64_t> ScaledFromDecimal(std::string_view text) {

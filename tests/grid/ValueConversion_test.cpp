@@ -2,8 +2,11 @@
 // written into statements.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <optional>
 #include <string>
 
@@ -35,6 +38,28 @@ TEST(DecimalText, NormalizesToPlainDecimalText) {
   EXPECT_EQ(grid::DecimalFromDouble(1e-7), "0.0000001");
   EXPECT_EQ(grid::DecimalFromDouble(123456789.125), "123456789.125");
   EXPECT_EQ(grid::DecimalFromDouble(INFINITY), std::nullopt);
+  EXPECT_EQ(grid::DecimalFromDouble(-0.0), "0");
+}
+
+// A double's decimal text is its shortest round-trip text normalised,
+// whatever its size: random bit patterns and values of every magnitude.
+TEST(DecimalText, DoubleTextIsTheNormalisedShortestText) {
+  std::mt19937_64 rng(20261216);
+  for (int i = 0; i < 200000; ++i) {
+    double d;
+    if (i % 2) {
+      const std::uint64_t bits = rng();
+      std::memcpy(&d, &bits, sizeof d);
+    } else {
+      d = std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 160) - 120) * (i % 4 ? 1 : -1);
+    }
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, d);
+    const std::optional<std::string> expected =
+        std::isfinite(d) ? grid::NormalizeDecimal(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)))
+                         : std::nullopt;
+    ASSERT_EQ(grid::DecimalFromDouble(d), expected) << std::string(buf, r.ptr);
+  }
 }
 
 TEST(DecimalText, ScalesCurrencyWithRoundingHalfAwayFromZero) {
